@@ -1,0 +1,216 @@
+/*
+ * Dactyra fingerprint recognition library: the public C interface.
+ *
+ * Every function returns a 32-bit signed integer (OvIsBase64Encoding returns a
+ * one-byte boolean). Negative values are errors (OvResultCode); zero and
+ * positive values are outcomes. A "size" argument points to an int that holds
+ * the capacity of an output buffer in bytes on entry and the number of bytes
+ * written on success. A "context" argument is a context number 0..31.
+ *
+ * Context exports check, in this order: the library is initialised (else
+ * OV_NOT_INITIALISED), the required pointers are set (else OV_NULL_POINTER,
+ * nothing touched), the context exists (else OV_INVALID_CONTEXT). Calls on one
+ * context are serialised; calls on different contexts run in parallel.
+ *
+ * Compiles as C99 and as C++.
+ */
+#ifndef DACTYRA_H
+#define DACTYRA_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(DACTYRA_BUILDING)
+#define DACTYRA_API __attribute__((visibility("default")))
+#else
+#define DACTYRA_API
+#endif
+
+/* Public result codes. */
+typedef enum OvResultCode {
+  OV_SUCCESS = 0,               /* success; no match; lowest quality class */
+  OV_ALREADY_INITIALISED = -1,
+  OV_NOT_INITIALISED = -2,      /* library, capture manager or sources, or no "File" source */
+  OV_CAPTURE_CODE_15 = -3,      /* capture source code -15, passed on */
+  OV_CAPTURE_CODE_16 = -4,      /* capture source code -16, passed on */
+  OV_NULL_POINTER = -5,         /* also: unreadable identification query, null capture source */
+  OV_BITMAP_FAILED = -6,
+  OV_OUT_OF_MEMORY = -7,        /* also: no free context slot */
+  OV_TEMPLATE_REJECTED = -8,    /* a template cannot be read */
+  OV_NO_MATCH_RESULT = -107,    /* no prepared query; no comparison yet to display */
+  OV_IMAGE_REFUSED = -108,
+  OV_CONTEXT_EMPTY = -111,
+  OV_INVALID_CONTEXT = -112,
+  OV_INTERNAL_ERROR = -113,
+  OV_BUFFER_TOO_SMALL = -114,
+  OV_LOW_QUALITY = -115,
+  OV_CAPTURE_CODE_13 = -201,    /* capture source code -13, passed on */
+  OV_UNKNOWN_SENSOR = -204,
+  OV_FILE_NOT_WRITTEN = -207,
+  OV_UNKNOWN_FORMAT = -208
+} OvResultCode;
+
+/* Template formats a caller may ask for. */
+typedef enum OvTemplateFormat {
+  OV_FORMAT_DEFAULT = 0,   /* own format 1 */
+  OV_FORMAT_1 = 1,
+  OV_FORMAT_2 = 2,
+  OV_FORMAT_3 = 3,
+  OV_FORMAT_CLASSIC = 100,
+  OV_FORMAT_ISO_19794_2 = 200,
+  OV_FORMAT_ANSI_378 = 201
+} OvTemplateFormat;
+
+/* Image file formats of OvCapSaveRawImageToFile. */
+typedef enum ImageFileFormat {
+  OV_IMAGE_FILE_BMP = 501  /* Windows bitmap */
+} ImageFileFormat;
+
+#ifndef DACTYRA_NO_GDI_TYPES
+/* A colour as 0x00BBGGRR. */
+typedef uint32_t COLORREF;
+/* Device contexts and bitmaps of the bitmap library (ovgdi.h). */
+typedef struct OvGdiDc* HDC;
+typedef struct OvGdiBitmap* HBITMAP;
+#endif
+
+/* Colour value that switches a drawing element off. */
+#define OV_COLOR_NONE 0x1FFFFFFFu
+
+/* Host callbacks of the capture exports. The pixels are 8-bit grey, rows top
+ * first, and belong to the library: they are valid only during the call. */
+typedef void (*CaptureImageCallback)(const char* readerId, int width, int height,
+                                     unsigned char* pixels, int resolution);
+typedef void (*CaptureStatusCallback)(const char* readerId, int event);
+
+/* A capture source; plug-in authors implement it in C++ (dactyra_capture.h). */
+#ifdef __cplusplus
+class OvCaptureBase;
+#else
+typedef struct OvCaptureBase OvCaptureBase;
+#endif
+
+/* ---- Library and contexts ------------------------------------------------ */
+
+/* Creates context 0. 0; -1 already initialised; -7 context 0 cannot be built. */
+DACTYRA_API int OvInitialize(void);
+/* Deletes every context. 0; -2 not initialised. */
+DACTYRA_API int OvFinalize(void);
+/* Takes the first free slot and writes its number. 0; -2; -5; -7 none free. */
+DACTYRA_API int OvCreateContext(int* context);
+/* 0; -2; -112 number outside 0..31; -111 slot already empty. */
+DACTYRA_API int OvDestroyContext(int context);
+/* Writes the version bytes (6 and 0); needs no initialisation. 0; -5. */
+DACTYRA_API int OvGetDactyraVersion(char* major, char* minor);
+
+/* ---- Templates ----------------------------------------------------------- */
+
+/* Extracts minutiae from an 8-bit grey image and writes the template in the
+ * given format. Returns the quality class 0, 1 or 2; -2; -5 (template, pixels,
+ * size); -112; -108 image refused; -115 quality too low; -114 buffer too small;
+ * -208 unknown format (the context still holds the new template); -113. */
+DACTYRA_API int OvExtractEx(const unsigned char* pixels, int width, int height, int resolution,
+                            unsigned char* templ, int* size, int context, int format);
+/* OvExtractEx in the default format. */
+DACTYRA_API int OvExtract(const unsigned char* pixels, int width, int height, int resolution,
+                          unsigned char* templ, int* size, int context);
+/* Reads a template in any supported format and writes it in another.
+ * 0; -2; -5 (source, destination, size); -112; -208 unrecognised source or
+ * unknown format; -114 buffer too small; -113 the target format cannot hold the
+ * template (destination untouched). */
+DACTYRA_API int OvConvertTemplate(const unsigned char* source, unsigned char* destination,
+                                  int* size, int context, int format);
+
+/* ---- Matching ------------------------------------------------------------ */
+
+/* One-to-one comparison at the verification parameters. 1 match, 0 no match;
+ * -2; -5 (query, reference, score); -112; -8 unreadable template; -7; -113. */
+DACTYRA_API int OvVerify(const unsigned char* query, const unsigned char* reference, int* score,
+                         int context);
+/* Prepares the probe of an identification run. 0; -2; -5 null or unreadable
+ * query; -112; -7; -113. */
+DACTYRA_API int OvIdentifyPrepare(const unsigned char* query, int context);
+/* Compares one candidate with the prepared probe. 1 match, 0 no match; -2;
+ * -5 (reference, score); -112; -8; -107 no prepared probe; -7; -113. */
+DACTYRA_API int OvIdentify(const unsigned char* reference, int* score, int context);
+/* Accepts 10 <= threshold <= 200 and 0 <= rotationMax <= 180 (0); otherwise
+ * restores the defaults and returns 3. -2; -112. */
+DACTYRA_API int OvSetIdentifyParameters(int threshold, int rotationMax, int context);
+DACTYRA_API int OvSetVerifyParameters(int threshold, int rotationMax, int context);
+/* 0; -2; -5 (threshold, rotationMax); -112. */
+DACTYRA_API int OvGetIdentifyParameters(int* threshold, int* rotationMax, int context);
+DACTYRA_API int OvGetVerifyParameters(int* threshold, int* rotationMax, int context);
+
+/* ---- Enrolment ----------------------------------------------------------- */
+
+/* Drops the context's enrolment samples. 0; -2; -112. */
+DACTYRA_API int OvStartEnroll(int context);
+/* Adds one capture. The first two accepted captures return 0 and write
+ * nothing; from the third on the captures are fused and the template written,
+ * returning the enrolment quality class 0..3; 4 when 20 are already held.
+ * -2; -5 (template, pixels, size, quality); -112; -108; -115; -114; -208; -113. */
+DACTYRA_API int OvEnroll(const unsigned char* pixels, int width, int height, int resolution,
+                         unsigned char* templ, int* size, int* quality, int format, int context);
+
+/* ---- Base64 text form of template buffers (no initialisation needed) ---- */
+
+/* Text is not NUL-terminated. 0; -5 null pointer or negative length; -114. */
+DACTYRA_API int OvEncodeBase64(const unsigned char* data, int length, char* text, int* size);
+DACTYRA_API int OvDecodeBase64(const char* text, int length, unsigned char* data, int* size);
+/* 1 when every character is of the base64 alphabet or '=', else 0. */
+DACTYRA_API unsigned char OvIsBase64Encoding(const char* text, int length);
+
+/* ---- Capture and images -------------------------------------------------- */
+
+/* Loads the capture plug-ins, registers the file source "File" and
+ * initialises every source. 0; -7; -113 already initialised. */
+DACTYRA_API int OvCapInitialize(CaptureStatusCallback plugEvents);
+/* 0; -2 no capture manager or sources not initialised. */
+DACTYRA_API int OvCapFinalize(void);
+/* Registers a capture source (the library then owns it). 0; -5 null source. */
+DACTYRA_API int OvCapAddPlugin(OvCaptureBase* source);
+/* Starts capture on a reader. 0; -5; -2; -204 unknown sensor; or a source code
+ * translated (-3, -4, -7, -8, -107, -201, -113). */
+DACTYRA_API int OvCapStartCapture(const char* readerId, CaptureStatusCallback status,
+                                  CaptureImageCallback image);
+DACTYRA_API int OvCapStopCapture(const char* readerId);
+/* Reads a bitmap file and delivers it through the image callback of the
+ * reader "File" before returning. 0; -5; -2; -207; -208 not a bitmap. */
+DACTYRA_API int OvCapLoadImageFromFile(const char* fileName, int resolution);
+/* Makes an 8-bit grey bitmap of the pixels; the caller deletes it
+ * (ovgdi.h). 0; -5; -6. */
+DACTYRA_API int OvCapRawImageToHandle(const unsigned char* pixels, int width, int height, HDC dc,
+                                      HBITMAP* bitmap);
+/* Writes the pixels as an 8-bit grey Windows bitmap file (format 501).
+ * 0; -5; -207 file not written; -208 other format. */
+DACTYRA_API int OvCapSaveRawImageToFile(const unsigned char* pixels, int width, int height,
+                                        const char* fileName, int imageFormat);
+
+/* ---- Display ------------------------------------------------------------- */
+
+/* Draws the template's minutiae, directions and edges over the image, and with
+ * a context (context -1 for none) the pairs its last comparison matched, into
+ * a new 24-bit bitmap. 0; -2; -5; -7; -8 unreadable template; -107 no
+ * comparison yet on the context (the template is still drawn); -112; -6. */
+DACTYRA_API int OvBiometricDisplay(const unsigned char* templ, const unsigned char* pixels,
+                                   int width, int height, int resolution, HDC dc,
+                                   HBITMAP* bitmap, int context);
+/* As OvBiometricDisplay, into the caller's buffer of 3 x width x height bytes
+ * (blue, green, red per pixel, top row first). */
+DACTYRA_API int OvBiometricDisplayRaw(const unsigned char* templ, const unsigned char* pixels,
+                                      int width, int height, int resolution, unsigned char* rgb,
+                                      int context);
+/* Sets the six drawing colours (OV_COLOR_NONE: not drawn); no initialisation
+ * needed. 0; -7. */
+DACTYRA_API int OvSetBiometricDisplayColors(COLORREF minutiae, COLORREF matchedMinutiae,
+                                            COLORREF segments, COLORREF matchedSegments,
+                                            COLORREF directions, COLORREF matchedDirections);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* DACTYRA_H */
