@@ -1,0 +1,37 @@
+// The library's own context parts. A part that is not available yet is null;
+// the context then answers its operations with an internal error.
+#include <atomic>
+
+#include "frame/ContextPartsFactory.h"
+
+namespace {
+
+class DefaultContextParts : public ContextPartsFactory {
+ public:
+  std::unique_ptr<ExtractionModuleBase> createModule(const ExtractParams&) override {
+    return nullptr;
+  }
+
+  std::unique_ptr<ComparisonEngineBase> createEngine(const ParametrosComparacao*,
+                                                     const ParametrosComparacao*,
+                                                     const TemplateLimits*, int) override {
+    return nullptr;
+  }
+
+  std::unique_ptr<EnrollmentSetBase> createEnrollmentSet() override { return nullptr; }
+};
+
+std::atomic<ContextPartsFactory*> installedParts{nullptr};
+
+}  // namespace
+
+ContextPartsFactory& contextPartsFactory() {
+  ContextPartsFactory* installed = installedParts.load(std::memory_order_acquire);
+  if (installed) return *installed;
+  static DefaultContextParts libraryParts;
+  return libraryParts;
+}
+
+void installContextPartsFactory(ContextPartsFactory* factory) {
+  installedParts.store(factory, std::memory_order_release);
+}
