@@ -1,0 +1,326 @@
+// Block maps of the working image: contrast, DFT direction with its
+// low-flow flags, clean-up, interpolation, smoothing, margin and curvature.
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "extraction/lfs/lfs_stages.h"
+
+namespace lfs {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The 8 neighbours in ring order NW, N, NE, E, SE, S, SW, W.
+constexpr int kRingDx[8] = {-1, 0, 1, 1, 1, 0, -1, -1};
+constexpr int kRingDy[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
+
+int circ_dist(int a, int b, int n) {
+  const int d = std::abs(a - b) % n;
+  return std::min(d, n - d);
+}
+
+struct Average {
+  int dir = -1;
+  double strength = 0.0;
+  int valid = 0;
+};
+
+// Doubled-angle average of the valid 8-neighbours of a block.
+Average neighbour_average(const std::vector<int>& dirs, int mw, int mh, int bx, int by,
+                          const Dir2Rad& d2r) {
+  double c = 0.0, s = 0.0;
+  Average a;
+  for (int k = 0; k < 8; ++k) {
+    const int x = bx + kRingDx[k], y = by + kRingDy[k];
+    if (x < 0 || y < 0 || x >= mw || y >= mh) continue;
+    const int d = dirs[static_cast<size_t>(y) * mw + x];
+    if (d < 0) continue;
+    c += d2r.cos[d];
+    s += d2r.sin[d];
+    ++a.valid;
+  }
+  if (a.valid == 0) return a;
+  c /= a.valid;
+  s /= a.valid;
+  a.strength = std::hypot(c, s);
+  if (a.strength < 1e-12) return a;
+  double angle = std::atan2(s, c);
+  if (angle < 0) angle += 2 * kPi;
+  const int n = d2r.num_directions;
+  a.dir = static_cast<int>(std::floor(angle * n / (2 * kPi) + 0.5)) % n;
+  return a;
+}
+
+// Percentile spread of the block's unrotated window below the minimum.
+bool is_low_contrast(const uint8_t* origin, int stride, int ws, int percentile, int min_delta) {
+  std::array<int, 64> hist{};
+  for (int y = 0; y < ws; ++y) {
+    const uint8_t* row = origin + static_cast<size_t>(y) * stride;
+    for (int x = 0; x < ws; ++x) ++hist[row[x] & 63];
+  }
+  const int cutoff = ws * ws * percentile / 100;
+  int lo = 0, hi = 63;
+  for (int acc = 0; lo < 63; ++lo) {
+    acc += hist[lo];
+    if (acc > cutoff) break;
+  }
+  for (int acc = 0; hi > 0; --hi) {
+    acc += hist[hi];
+    if (acc > cutoff) break;
+  }
+  return hi - lo < min_delta;
+}
+
+// Opening then closing of a 0/1 block map with the 4-neighbour cross:
+// drops isolated flags and fills single-block gaps. Blocks off the map do
+// not count, so the map edge neither erodes nor grows a region.
+void open_close(std::vector<int>& flags, int mw, int mh) {
+  auto pass = [&](bool erode) {
+    std::vector<int> out = flags;
+    for (int y = 0; y < mh; ++y) {
+      for (int x = 0; x < mw; ++x) {
+        const int self = flags[static_cast<size_t>(y) * mw + x];
+        if (erode ? !self : self) continue;
+        const int nx[4] = {x - 1, x + 1, x, x};
+        const int ny[4] = {y, y, y - 1, y + 1};
+        for (int k = 0; k < 4; ++k) {
+          if (nx[k] < 0 || ny[k] < 0 || nx[k] >= mw || ny[k] >= mh) continue;
+          const int v = flags[static_cast<size_t>(ny[k]) * mw + nx[k]];
+          if (erode ? !v : v) {
+            out[static_cast<size_t>(y) * mw + x] = erode ? 0 : 1;
+            break;
+          }
+        }
+      }
+    }
+    flags.swap(out);
+  };
+  pass(true);
+  pass(false);
+  pass(false);
+  pass(true);
+}
+
+// Direction of one block from its wave powers, or -1 (low flow).
+int direction_from_powers(const double* powers, int num_waves, int n, const LFSPARMS& p) {
+  struct Wave {
+    double powmax, pownorm;
+    int dir;
+  };
+  std::array<Wave, 8> waves{};
+  for (int w = 0; w < num_waves; ++w) {
+    const double* pw = powers + w * n;
+    int best = 0;
+    double sum = 0.0;
+    for (int d = 0; d < n; ++d) {
+      sum += pw[d];
+      if (pw[d] > pw[best]) best = d;
+    }
+    const double mean = std::max(sum, 10.0) / n;
+    waves[w] = {pw[best], pw[best] / mean, best};
+  }
+  // The lowest wave mostly measures shading; ridges show in the others.
+  const int first = num_waves > 1 ? 1 : 0;
+  std::array<int, 8> order{};
+  int count = 0;
+  for (int w = first; w < num_waves; ++w) order[count++] = w;
+  std::stable_sort(order.begin(), order.begin() + count,
+                   [&](int a, int b) { return waves[a].pownorm > waves[b].pownorm; });
+  if (waves[0].powmax <= p.powmax_max) {
+    for (int i = 0; i < count; ++i) {
+      const Wave& w = waves[order[i]];
+      if (w.powmax > p.powmax_min && w.pownorm > p.pownorm_min) return w.dir;
+    }
+  }
+  // Curved flow spreads its power over a wide lobe: accept the peak when a
+  // direction fork_interval away still holds most of it.
+  const Wave& w = waves[order[0]];
+  if (w.powmax > p.powmax_min && w.pownorm > p.fork_pct_pownorm * p.pownorm_min) {
+    const double* pw = powers + order[0] * n;
+    const double need = p.fork_pct_powmax * w.powmax;
+    const int left = (w.dir - p.fork_interval + n) % n;
+    const int right = (w.dir + p.fork_interval) % n;
+    if (pw[left] >= need || pw[right] >= need) return w.dir;
+  }
+  return -1;
+}
+
+// Blocks in rings around the map centre, nearest first.
+std::vector<int> spiral_order(int mw, int mh) {
+  std::vector<int> order(static_cast<size_t>(mw) * mh);
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+  const int cx = mw / 2, cy = mh / 2;
+  auto ring = [&](int i) { return std::max(std::abs(i % mw - cx), std::abs(i / mw - cy)); };
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return ring(a) < ring(b); });
+  return order;
+}
+
+// Drops directions that disagree with a strong neighbourhood or have too
+// few valid neighbours, repeating until a pass drops nothing.
+void remove_incon_dirs(ImageMaps& m, const std::vector<int>& order, const Dir2Rad& d2r,
+                       const LFSPARMS& p) {
+  const int n = d2r.num_directions;
+  for (bool removed = true; removed;) {
+    removed = false;
+    for (int i : order) {
+      int& d = m.direction[i];
+      if (d < 0) continue;
+      const Average a = neighbour_average(m.direction, m.mw, m.mh, i % m.mw, i / m.mw, d2r);
+      const bool isolated = a.valid < p.rmv_valid_nbr_min;
+      const bool disagrees = a.dir >= 0 && a.strength >= p.dir_strength_min &&
+                             circ_dist(a.dir, d, n) > p.dir_distance_max;
+      if (isolated || disagrees) {
+        d = -1;
+        removed = true;
+      }
+    }
+  }
+}
+
+// Valid blocks take a strong neighbourhood average; empty blocks take it
+// when enough neighbours are valid. Computed from the map before the pass.
+void smooth_direction_map(ImageMaps& m, const Dir2Rad& d2r, const LFSPARMS& p) {
+  const std::vector<int> before = m.direction;
+  for (int by = 0; by < m.mh; ++by) {
+    for (int bx = 0; bx < m.mw; ++bx) {
+      const size_t i = static_cast<size_t>(by) * m.mw + bx;
+      if (m.low_contrast[i]) continue;
+      const Average a = neighbour_average(before, m.mw, m.mh, bx, by, d2r);
+      if (a.dir < 0 || a.strength < p.dir_strength_min) continue;
+      const int need = before[i] >= 0 ? p.rmv_valid_nbr_min : p.smth_valid_nbr_min;
+      if (a.valid >= need) m.direction[i] = a.dir;
+    }
+  }
+}
+
+// Fills empty blocks from the nearest valid block up, down, left and right
+// (stopping at low contrast), weighting nearer blocks more.
+void interpolate_direction_map(ImageMaps& m, const Dir2Rad& d2r, const LFSPARMS& p) {
+  const std::vector<int> before = m.direction;
+  const int n = d2r.num_directions;
+  const int sx[4] = {0, 0, -1, 1};
+  const int sy[4] = {-1, 1, 0, 0};
+  for (int by = 0; by < m.mh; ++by) {
+    for (int bx = 0; bx < m.mw; ++bx) {
+      const size_t i = static_cast<size_t>(by) * m.mw + bx;
+      if (before[i] >= 0 || m.low_contrast[i]) continue;
+      double c = 0.0, s = 0.0;
+      int found = 0;
+      for (int k = 0; k < 4; ++k) {
+        for (int step = 1;; ++step) {
+          const int x = bx + sx[k] * step, y = by + sy[k] * step;
+          if (x < 0 || y < 0 || x >= m.mw || y >= m.mh) break;
+          const size_t j = static_cast<size_t>(y) * m.mw + x;
+          if (m.low_contrast[j]) break;
+          if (before[j] >= 0) {
+            c += d2r.cos[before[j]] / step;
+            s += d2r.sin[before[j]] / step;
+            ++found;
+            break;
+          }
+        }
+      }
+      if (found < p.min_interpolate_nbrs || std::hypot(c, s) < 1e-9) continue;
+      double angle = std::atan2(s, c);
+      if (angle < 0) angle += 2 * kPi;
+      m.direction[i] = static_cast<int>(std::floor(angle * n / (2 * kPi) + 0.5)) % n;
+    }
+  }
+}
+
+// Valid blocks whose direction differs sharply from a neighbour's, and empty
+// blocks ringed by a turning flow (vorticity), are high curvature.
+void gen_high_curve_map(ImageMaps& m, const LFSPARMS& p) {
+  const int n = p.num_directions;
+  for (int by = 0; by < m.mh; ++by) {
+    for (int bx = 0; bx < m.mw; ++bx) {
+      const size_t i = static_cast<size_t>(by) * m.mw + bx;
+      const int d = m.direction[i];
+      int ring[8];
+      int valid = 0;
+      for (int k = 0; k < 8; ++k) {
+        const int x = bx + kRingDx[k], y = by + kRingDy[k];
+        const bool inside = x >= 0 && y >= 0 && x < m.mw && y < m.mh;
+        ring[k] = inside ? m.direction[static_cast<size_t>(y) * m.mw + x] : -1;
+        if (ring[k] >= 0) ++valid;
+      }
+      if (d >= 0) {
+        int curvature = 0;
+        for (int k = 0; k < 8; ++k) {
+          if (ring[k] >= 0) curvature = std::max(curvature, circ_dist(d, ring[k], n));
+        }
+        m.high_curve[i] = curvature >= p.highcurv_curvature_min ? 1 : 0;
+      } else if (valid >= p.vort_valid_nbr_min) {
+        int vorticity = 0;
+        for (int k = 0; k < 8; ++k) {
+          const int a = ring[k], b = ring[(k + 1) % 8];
+          if (a < 0 || b < 0 || a == b) continue;
+          const int clockwise = ((b - a) % n + n) % n;
+          vorticity += clockwise <= n / 2 ? 1 : -1;
+        }
+        m.high_curve[i] = std::abs(vorticity) >= p.highcurv_vorticity_min ? 1 : 0;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int gen_image_maps(ImageMaps& m, const PaddedImage& image6, int iw, int ih,
+                   const DetectorTables& t, const LFSPARMS& p) {
+  const int bs = p.blocksize;
+  m.mw = (iw + bs - 1) / bs;
+  m.mh = (ih + bs - 1) / bs;
+  const size_t blocks = static_cast<size_t>(m.mw) * m.mh;
+  m.direction.assign(blocks, -1);
+  m.low_contrast.assign(blocks, 0);
+  m.low_flow.assign(blocks, 0);
+  m.high_curve.assign(blocks, 0);
+
+  auto window_origin = [&](int bx, int by) {
+    return image6.at(bx * bs - p.windowoffset, by * bs - p.windowoffset);
+  };
+  for (int by = 0; by < m.mh; ++by) {
+    for (int bx = 0; bx < m.mw; ++bx) {
+      m.low_contrast[static_cast<size_t>(by) * m.mw + bx] =
+          is_low_contrast(window_origin(bx, by), image6.width, p.windowsize,
+                          p.percentile_min_max, p.min_contrast_delta);
+    }
+  }
+  open_close(m.low_contrast, m.mw, m.mh);
+
+  const std::vector<int32_t> offsets = grid_offsets(t.dft_grids, image6.width);
+  const int n = p.num_directions;
+  std::vector<double> powers(static_cast<size_t>(p.num_dft_waves) * n);
+  for (int by = 0; by < m.mh; ++by) {
+    for (int bx = 0; bx < m.mw; ++bx) {
+      const size_t i = static_cast<size_t>(by) * m.mw + bx;
+      if (m.low_contrast[i]) continue;
+      dft_window_powers(powers.data(), window_origin(bx, by), offsets.data(), t.waves, n);
+      m.direction[i] = direction_from_powers(powers.data(), p.num_dft_waves, n, p);
+      m.low_flow[i] = m.direction[i] < 0 ? 1 : 0;
+    }
+  }
+
+  const std::vector<int> order = spiral_order(m.mw, m.mh);
+  remove_incon_dirs(m, order, t.dir2rad, p);
+  smooth_direction_map(m, t.dir2rad, p);
+  interpolate_direction_map(m, t.dir2rad, p);
+  remove_incon_dirs(m, order, t.dir2rad, p);
+  smooth_direction_map(m, t.dir2rad, p);
+  // Windows of the outermost blocks lie mostly in padding.
+  for (int bx = 0; bx < m.mw; ++bx) {
+    m.dir(bx, 0) = -1;
+    m.dir(bx, m.mh - 1) = -1;
+  }
+  for (int by = 0; by < m.mh; ++by) {
+    m.dir(0, by) = -1;
+    m.dir(m.mw - 1, by) = -1;
+  }
+  gen_high_curve_map(m, p);
+  return 0;
+}
+
+}  // namespace lfs

@@ -1,0 +1,139 @@
+#pragma once
+// The detector's first stages, shared by the full detector and the
+// binarise-only run: parameter checks, set-up tables, padding, block maps,
+// quality map and directional binarisation. Everything here works on
+// library-owned buffers; only the public entry points hand out malloc blocks.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "extraction/lfs/lfs.h"
+
+namespace lfs {
+
+// Stage error codes (the detector's range is -500..-699).
+constexpr int kErrBadParams = -500;      // the record is outside what the stages support
+constexpr int kErrBadImage = -501;       // null pixels, or an image below 2 x 2 or above kMaxSide
+constexpr int kErrOutOfMemory = -502;    // an allocation failed
+constexpr int kErrNoPadData = -580;      // the working copy could not be made
+constexpr int kErrBadBinarySize = -581;  // the binary image does not match the input
+
+constexpr int kMaxSide = 8192;  // largest width or height the detector accepts
+
+// 0 when the stages can run with this record, else kErrBadParams. Accepts
+// 4..64 directions, 1..8 waves of at most windowsize / 2 cycles, windows of
+// 4..64 pixels, blocks of 2..windowsize, grids of 1..15 by 1..15.
+int check_lfsparms(const LFSPARMS& parms);
+
+// Sample offsets of one grid per direction: entry [d][r * width + c] is the
+// (dx, dy) of sample c of row r for direction d. Rows run along direction d.
+struct RotGrids {
+  int width = 0;
+  int height = 0;
+  int num_directions = 0;
+  std::vector<int8_t> dx;
+  std::vector<int8_t> dy;
+  const int8_t* dxOf(int d) const { return dx.data() + static_cast<size_t>(d) * width * height; }
+  const int8_t* dyOf(int d) const { return dy.data() + static_cast<size_t>(d) * width * height; }
+};
+
+// cos and sin of k * 2 pi * i / windowsize for the coefficients k of each wave.
+struct DftWaves {
+  int num_waves = 0;
+  int length = 0;
+  std::vector<double> cos;  // [wave * length + i]
+  std::vector<double> sin;
+};
+
+// Cosine and sine of twice each direction's angle, for averaging axes.
+struct Dir2Rad {
+  int num_directions = 0;
+  std::vector<double> cos;
+  std::vector<double> sin;
+};
+
+// Immutable tables of one parameter set, built once and shared by threads.
+struct DetectorTables {
+  int pad = 0;            // border added on every side of the working image
+  Dir2Rad dir2rad;
+  DftWaves waves;
+  RotGrids dft_grids;     // windowsize x windowsize, relative to the window origin
+  RotGrids dirbin_grids;  // dirbin_grid_w x dirbin_grid_h, relative to the centre
+};
+
+// Tables for a checked record, from a process-wide cache (thread-safe).
+std::shared_ptr<const DetectorTables> detector_tables(const LFSPARMS& parms);
+
+// Table builders (detector_tables uses them; exposed for tests).
+int get_max_padding_V2(int windowsize, int windowoffset, int dirbin_grid_w, int dirbin_grid_h);
+Dir2Rad init_dir2rad(int num_directions);
+DftWaves init_dftwaves(const double* coefs, int num_waves, int windowsize);
+// relative_to_centre false: offsets from the grid's top-left sample of the
+// unrotated square (the window origin); true: offsets from the grid centre.
+RotGrids init_rotgrids(int width, int height, double start_angle, int num_directions,
+                       bool relative_to_centre);
+
+// Flat offsets of every grid sample into an image `stride` pixels wide, in
+// the order of the grid's (dx, dy) entries.
+std::vector<int32_t> grid_offsets(const RotGrids& grids, int stride);
+
+// Powers of every wave at every direction for the window whose origin
+// sample is `origin`: powers[wave * num_directions + d], unnormalised
+// (squared magnitude of the wave's sum over the window's row sums).
+void dft_window_powers(double* powers, const uint8_t* origin, const int32_t* offsets,
+                       const DftWaves& waves, int num_directions);
+
+// Coefficients (cycles per window) of the DFT waves, one per wave.
+extern const double kDftCoefficients[8];
+
+// The working image: the input surrounded by `pad` pixels of the pad value.
+struct PaddedImage {
+  int width = 0;   // padded width
+  int height = 0;
+  int pad = 0;
+  std::vector<uint8_t> pixels;
+  const uint8_t* at(int x, int y) const {  // x, y in input coordinates
+    return pixels.data() + static_cast<size_t>(y + pad) * width + (x + pad);
+  }
+};
+
+// Copies the image into a padded working image (pad 0 copies it as it is).
+// 0, or kErrNoPadData when the copy cannot be allocated.
+int pad_uchar_image(PaddedImage& out, const unsigned char* idata, int iw, int ih, int pad,
+                    int pad_value);
+
+// Reduces grey to 6 bits (0..63) in place.
+void bits_8to6(PaddedImage& image);
+
+// Block maps of an image, in input block coordinates.
+struct ImageMaps {
+  int mw = 0;  // ceil(iw / blocksize)
+  int mh = 0;
+  std::vector<int> direction;  // -1 or 0..num_directions-1
+  std::vector<int> low_contrast;
+  std::vector<int> low_flow;
+  std::vector<int> high_curve;
+  int& dir(int bx, int by) { return direction[static_cast<size_t>(by) * mw + bx]; }
+  int dir(int bx, int by) const { return direction[static_cast<size_t>(by) * mw + bx]; }
+};
+
+// Direction, low-contrast, low-flow and high-curvature maps of a 6-bit
+// padded image. 0, or a negative code.
+int gen_image_maps(ImageMaps& maps, const PaddedImage& image6, int iw, int ih,
+                   const DetectorTables& tables, const LFSPARMS& parms);
+
+// Quality levels 0..4 per block from the four maps.
+std::vector<int> gen_quality_map(const ImageMaps& maps);
+
+// Directional binary image of exactly iw x ih: 0 ridge, 255 valley and
+// every pixel of a block without direction. 0, or a negative code.
+int binarize_V2(std::vector<uint8_t>& bdata, const PaddedImage& image6, int iw, int ih,
+                const ImageMaps& maps, const DetectorTables& tables, const LFSPARMS& parms);
+
+// The whole first half on an 8-bit image: checks, set-up, padding, 6-bit
+// reduction, maps and binarisation. 0, or a negative code (messages for
+// -580 are written here).
+int gen_maps_and_binary(ImageMaps& maps, std::vector<uint8_t>& bdata, const unsigned char* idata,
+                        int iw, int ih, const LFSPARMS& parms);
+
+}  // namespace lfs
