@@ -279,8 +279,14 @@ int gen_image_maps(ImageMaps& m, const PaddedImage& image6, int iw, int ih,
   m.low_flow.assign(blocks, 0);
   m.high_curve.assign(blocks, 0);
 
+  // Windows stay inside the image where it is large enough, so that the
+  // step from the image to the padding never reads as a ridge edge.
+  auto window_start = [&](int b, int size) {
+    const int start = b * bs - p.windowoffset;
+    return size < p.windowsize ? start : std::clamp(start, 0, size - p.windowsize);
+  };
   auto window_origin = [&](int bx, int by) {
-    return image6.at(bx * bs - p.windowoffset, by * bs - p.windowoffset);
+    return image6.at(window_start(bx, iw), window_start(by, ih));
   };
   for (int by = 0; by < m.mh; ++by) {
     for (int bx = 0; bx < m.mw; ++bx) {
