@@ -1,0 +1,161 @@
+#pragma once
+// Internal stages of the detector that work on the binary image: contour
+// tracing, minutia detection, false-minutia removal, ridge crossings and
+// minutia reliability. The binary image holds 0 on ridges and 255 elsewhere.
+#include <cstdint>
+#include <vector>
+
+#include "extraction/lfs/lfs.h"
+#include "extraction/lfs/lfs_stages.h"
+
+namespace lfs {
+
+constexpr std::uint8_t kRidgePixel = 0;
+constexpr std::uint8_t kValleyPixel = 255;
+
+// A binary image the stages read and edit in place.
+struct BinaryView {
+  std::uint8_t* pixels;
+  int width;
+  int height;
+
+  bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+  std::uint8_t at(int x, int y) const { return pixels[static_cast<long>(y) * width + x]; }
+  void set(int x, int y, std::uint8_t v) { pixels[static_cast<long>(y) * width + x] = v; }
+};
+
+// Map lookups by pixel (block (x / blocksize, y / blocksize)); outside the
+// map the direction is -1 and there is no curvature flag.
+int block_direction_at(const ImageMaps& maps, int blocksize, int x, int y);
+bool block_high_curve_at(const ImageMaps& maps, int blocksize, int x, int y);
+// Blocks with a direction among the 8 neighbours of block (bx, by).
+int valid_block_neighbours(const ImageMaps& maps, int bx, int by);
+
+// A minutia while the detector works on it.
+struct Candidate {
+  int x, y;        // feature pixel
+  int ex, ey;      // neighbouring pixel of the other colour
+  int direction;   // 0 .. 2 * num_directions - 1, 0 up, clockwise on screen
+  int type;        // RIDGE_ENDING (1) or BIFURCATION (0)
+  int appearing;
+  int featureId;
+};
+
+// ---- contours -------------------------------------------------------------
+
+struct ContourPoint {
+  int x, y;    // feature-coloured pixel on the boundary
+  int ex, ey;  // its neighbour of the other colour
+};
+
+enum class ContourEnd {
+  Open,     // the requested steps were taken
+  Loop,     // the boundary came back to its start first
+  Border,   // the trace needed a pixel outside the image
+};
+
+enum class Turn { Clockwise, CounterClockwise };
+
+// Follows the boundary of the region that holds (fx, fy) for at most
+// `maxSteps` steps, starting between (fx, fy) and its 8-neighbour (ex, ey) of
+// the other colour. `points` gets the pixels after the start, in order; for a
+// loop, each boundary pixel once, the start last.
+ContourEnd trace_contour(std::vector<ContourPoint>& points, const BinaryView& image, int fx, int fy,
+                         int ex, int ey, int maxSteps, Turn turn);
+
+// Length of the closed boundary through (fx, fy), or -1 when it is longer
+// than `maxSteps` or touches the image border.
+int loop_length(const BinaryView& image, int fx, int fy, int ex, int ey, int maxSteps);
+
+// Recolours the region of (x, y) when it lies within the box and holds at
+// most `maxPixels` pixels; returns whether it did.
+bool fill_enclosed_region(BinaryView& image, int x, int y, int minX, int minY, int maxX, int maxY,
+                          int maxPixels);
+
+// ---- detection and removal --------------------------------------------------
+
+// Finds minutia candidates by pixel-pair patterns in both scan orientations and
+// gives each its direction; removes small loops it meets on the way.
+void detect_minutiae_V2(std::vector<Candidate>& minutiae, BinaryView& image, const ImageMaps& maps,
+                        const LFSPARMS& params);
+
+// The false-minutia removal steps in their fixed order. Edits the image where
+// a step fills islands, lakes and holes.
+void remove_false_minutia_V2(std::vector<Candidate>& minutiae, BinaryView& image,
+                             const ImageMaps& maps, const LFSPARMS& params);
+
+// Each removal step on its own, so that tests can drive them one at a time.
+void remove_islands_and_lakes(std::vector<Candidate>& m, BinaryView& image, const LFSPARMS& p);
+void remove_holes(std::vector<Candidate>& m, BinaryView& image, const LFSPARMS& p);
+void remove_pointing_invblock(std::vector<Candidate>& m, const BinaryView& image,
+                              const ImageMaps& maps, const LFSPARMS& p);
+void remove_near_invblock(std::vector<Candidate>& m, const BinaryView& image, const ImageMaps& maps,
+                          const LFSPARMS& p);
+void remove_or_adjust_side_minutiae(std::vector<Candidate>& m, const BinaryView& image, const LFSPARMS& p);
+void remove_hooks(std::vector<Candidate>& m, const BinaryView& image, const LFSPARMS& p);
+void remove_overlaps(std::vector<Candidate>& m, const BinaryView& image, const LFSPARMS& p);
+void remove_malformations(std::vector<Candidate>& m, const BinaryView& image, const LFSPARMS& p);
+void remove_pores(std::vector<Candidate>& m, const BinaryView& image, const ImageMaps& maps,
+                  const LFSPARMS& p);
+
+// ---- geometry ---------------------------------------------------------------
+
+// Minutia direction (0 .. 2n-1, 0 up, clockwise) of the vector (dx, dy), y down.
+int vector_to_direction(double dx, double dy, int numDirections);
+// Unit pointing vector of a minutia direction.
+void direction_to_vector(int direction, int numDirections, double& dx, double& dy);
+// Smallest distance between two minutia directions on the full circle.
+int direction_distance(int a, int b, int numDirections);
+
+// ---- the handed-out list -----------------------------------------------------
+
+constexpr int kMaxMinutiae = 1 << 20;  // hard cap on the list's growth
+
+// An empty malloc'd list with room for `alloc` records, or null.
+MINUTIAE* alloc_minutiae(int alloc);
+// Appends a malloc'd copy of the record, growing the list. 0, or
+// kErrOutOfMemory (the list is unchanged).
+int append_minutia(MINUTIAE* minutiae, const MINUTIA& record);
+
+// The whole detector on an 8-bit image: maps, binary image (edited by the
+// removal steps) and the surviving minutiae sorted by y, then x. 0, or a
+// negative code.
+int lfs_detect_minutiae_V2(std::vector<Candidate>& minutiae, ImageMaps& maps, std::vector<std::uint8_t>& bdata,
+                           const unsigned char* idata, int iw, int ih, const LFSPARMS& params);
+
+// Sets each minutia's reliability from the quality level of its block and the
+// grey statistics around it in the 8-bit image. 0, or a negative code.
+int combined_minutia_quality(MINUTIAE* minutiae, const int* quality_map, int mw, int mh, int blocksize,
+                             const unsigned char* idata, int iw, int ih, int id, double ppmm);
+
+// ---- ridge counts -----------------------------------------------------------
+
+// Fills nbrs / ridge_counts of each minutia with its nearest following
+// neighbours (list sorted by y, then x). Returns 0 or a negative code.
+int count_minutiae_ridges(MINUTIAE* minutiae, const unsigned char* bdata, int iw, int ih,
+                          const LFSPARMS& params);
+
+// ---- reliability ------------------------------------------------------------
+
+// Grey reliability (0..1) of the neighbourhood of radius `radius` around
+// (x, y) in the 8-bit image: full contrast and a mid-grey mean give 1.
+double grey_reliability(const unsigned char* idata, int iw, int ih, int x, int y, int radius);
+
+}  // namespace lfs
+
+// Pixels of the straight line from (x1, y1) to (x2, y2), both included, in
+// order (malloc'd lists). 0, or a negative code when allocation fails.
+int line_points(int** ox_list, int** oy_list, int* onum, const int x1, const int y1, const int x2,
+                const int y2);
+
+// Advances *ix to the first i with pixel i = pix1 and pixel i + 1 = pix2 on
+// the line; false (0) when there is none.
+int find_transition(int* ix, const int pix1, const int pix2, const int* xlist, const int* ylist,
+                    const int num, const unsigned char* bdata, const int iw, const int ih);
+
+// 1 when the run from line index ridge_start to ridge_end is a real crossing: its two
+// boundary contours, followed for max_ridge_steps steps, do not meet. 0 when
+// they meet, negative on error.
+int validate_ridge_crossing(const int ridge_start, const int ridge_end, const int* xlist, const int* ylist,
+                            const int num, unsigned char* bdata, const int iw, const int ih,
+                            const int max_ridge_steps);

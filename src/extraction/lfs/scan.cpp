@@ -1,0 +1,204 @@
+// Minutia detection: pixel-pair patterns along both scan orientations, the
+// direction of each candidate and the duplicate test.
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "extraction/lfs/minutiae_stages.h"
+
+namespace lfs {
+namespace {
+
+enum class Scan { Horizontal, Vertical };
+
+// A pair of pixels across the scan: bit 0 set when the first pixel is ridge,
+// bit 1 when the second is.
+constexpr int kBothValley = 0;
+constexpr int kFirstRidge = 1;
+constexpr int kSecondRidge = 2;
+constexpr int kBothRidge = 3;
+
+struct Run {
+  int code;
+  int start;
+  int end;
+};
+
+class CandidateDetector {
+ public:
+  CandidateDetector(std::vector<Candidate>& out, BinaryView& image, const ImageMaps& maps,
+                    const LFSPARMS& p)
+      : out_(out), image_(image), maps_(maps), p_(p) {}
+
+  void scan(Scan scan) {
+    const int lines = scan == Scan::Horizontal ? image_.height - 1 : image_.width - 1;
+    const int length = scan == Scan::Horizontal ? image_.width : image_.height;
+    std::vector<Run> runs;
+    runs.reserve(length);
+    for (int line = 0; line < lines; ++line) {
+      runs.clear();
+      for (int i = 0; i < length; ++i) {
+        const int code = pairCode(scan, line, i);
+        if (!runs.empty() && runs.back().code == code)
+          runs.back().end = i;
+        else
+          runs.push_back({code, i, i});
+      }
+      for (size_t r = 1; r + 1 < runs.size(); ++r) match(scan, line, runs[r - 1], runs[r], runs[r + 1]);
+    }
+  }
+
+ private:
+  int pairCode(Scan scan, int line, int i) const {
+    const bool first = scan == Scan::Horizontal ? image_.at(i, line) == kRidgePixel
+                                                : image_.at(line, i) == kRidgePixel;
+    const bool second = scan == Scan::Horizontal ? image_.at(i, line + 1) == kRidgePixel
+                                                 : image_.at(line + 1, i) == kRidgePixel;
+    return (first ? kFirstRidge : 0) | (second ? kSecondRidge : 0);
+  }
+
+  // The ten patterns: a run of identical pairs between two flanking pairs.
+  void match(Scan scan, int line, const Run& before, const Run& middle, const Run& after) {
+    const bool flanksValley = before.code == kBothValley && after.code == kBothValley;
+    auto ridgeIn = [](int code, int bit) { return (code & bit) != 0; };
+    int type, inSecond, id;
+    if (flanksValley && (middle.code == kFirstRidge || middle.code == kSecondRidge)) {
+      // A ridge present in one line of the pair only: a ridge ending.
+      type = RIDGE_ENDING;
+      inSecond = middle.code == kSecondRidge;
+      id = inSecond;
+    } else if ((middle.code == kFirstRidge || middle.code == kSecondRidge) &&
+               ridgeIn(before.code, middle.code == kFirstRidge ? kSecondRidge : kFirstRidge) &&
+               ridgeIn(after.code, middle.code == kFirstRidge ? kSecondRidge : kFirstRidge)) {
+      // A valley present in one line only, between ridge on both sides of it
+      // in that line: a valley ending, that is a bifurcation.
+      type = BIFURCATION;
+      inSecond = middle.code == kFirstRidge;  // the valley lies in the second line
+      id = 2 + inSecond * 4 + (before.code == kBothRidge ? 2 : 0) + (after.code == kBothRidge ? 1 : 0);
+    } else {
+      return;
+    }
+    const int mid = (middle.start + middle.end) / 2;
+    Candidate c{};
+    const int featureLine = line + inSecond, edgeLine = line + 1 - inSecond;
+    if (scan == Scan::Horizontal) {
+      c.x = mid, c.y = featureLine, c.ex = mid, c.ey = edgeLine;
+    } else {
+      c.x = featureLine, c.y = mid, c.ex = edgeLine, c.ey = mid;
+      id += 10;
+    }
+    c.type = type;
+    c.appearing = inSecond;
+    c.featureId = id % 10;
+    consider(scan, c);
+  }
+
+  void consider(Scan scan, Candidate& c) {
+    const int nd = p_.num_directions;
+    const int d = block_direction_at(maps_, p_.blocksize, c.x, c.y);
+    if (d < 0) return;
+    const bool highCurve = block_high_curve_at(maps_, p_.blocksize, c.x, c.y);
+    // A scan running along the ridges meets their sides, not their ends.
+    const bool nearVertical = d <= nd / 4 || d >= 3 * nd / 4;
+    const bool nearHorizontal = d >= nd / 4 && d <= 3 * nd / 4;
+    if (!highCurve && scan == Scan::Horizontal && !nearVertical) return;
+    if (!highCurve && scan == Scan::Vertical && !nearHorizontal) return;
+    if (highCurve) {
+      if (!curvedDirection(c)) return;
+    } else {
+      c.direction = straightDirection(scan, d, c.appearing != 0);
+    }
+    if (isDuplicate(c)) return;
+    out_.push_back(c);
+  }
+
+  // The sense of the block axis that points from the feature into its body:
+  // below (right of) the pair for an appearing feature, above (left of) it
+  // for a disappearing one.
+  int straightDirection(Scan scan, int d, bool appearing) const {
+    const int nd = p_.num_directions;
+    if (scan == Scan::Horizontal) {
+      const bool axisPointsUp = d <= nd / 2;  // d itself points up-right (or right)
+      return (axisPointsUp == appearing) ? d + nd : d;
+    }
+    return appearing ? d : d + nd;  // d itself always points right-wards
+  }
+
+  // Where ridges bend sharply the block axis is unreliable: the direction
+  // points from the feature to the middle of its contour's two ends, which
+  // lies inside the body. False when the candidate is dropped.
+  bool curvedDirection(Candidate& c) {
+    const int half = p_.high_curve_half_contour;
+    std::vector<ContourPoint> cw, ccw;
+    const ContourEnd endCw = trace_contour(cw, image_, c.x, c.y, c.ex, c.ey, half, Turn::Clockwise);
+    if (endCw == ContourEnd::Loop) return dropLoop(c, cw);
+    const ContourEnd endCcw =
+        trace_contour(ccw, image_, c.x, c.y, c.ex, c.ey, half, Turn::CounterClockwise);
+    if (endCcw == ContourEnd::Loop) return dropLoop(c, ccw);
+    if (endCw != ContourEnd::Open || endCcw != ContourEnd::Open || cw.empty() || ccw.empty()) return false;
+    const double mx = 0.5 * (cw.back().x + ccw.back().x) - c.x;
+    const double my = 0.5 * (cw.back().y + ccw.back().y) - c.y;
+    if (mx == 0.0 && my == 0.0) return false;
+    c.direction = vector_to_direction(mx, my, p_.num_directions);
+    return true;
+  }
+
+  // A short closed contour is a speck or a hole: it holds no minutia and is
+  // filled so that later stages do not meet it again.
+  bool dropLoop(const Candidate& c, const std::vector<ContourPoint>& loop) {
+    if (static_cast<int>(loop.size()) <= p_.min_loop_len) fill_loop(c, loop);
+    return false;
+  }
+
+  void fill_loop(const Candidate& c, const std::vector<ContourPoint>& loop) {
+    int minX = c.x, maxX = c.x, minY = c.y, maxY = c.y;
+    for (const ContourPoint& q : loop) {
+      minX = std::min(minX, q.x), maxX = std::max(maxX, q.x);
+      minY = std::min(minY, q.y), maxY = std::max(maxY, q.y);
+    }
+    const int area = (maxX - minX + 1) * (maxY - minY + 1);
+    fill_enclosed_region(image_, c.x, c.y, minX, minY, maxX, maxY, area);
+  }
+
+  // The same feature found again, by the other scan or a neighbouring pair:
+  // same type, close, similar direction and on the same contour.
+  bool isDuplicate(const Candidate& c) const {
+    const int delta = p_.max_minutia_delta;
+    for (const Candidate& e : out_) {
+      if (e.type != c.type || std::abs(e.x - c.x) > delta || std::abs(e.y - c.y) > delta) continue;
+      if (direction_distance(e.direction, c.direction, p_.num_directions) > p_.num_directions / 4)
+        continue;
+      if (onSameContour(e, c, delta * 2)) return true;
+    }
+    return false;
+  }
+
+  bool onSameContour(const Candidate& from, const Candidate& to, int steps) const {
+    if (std::abs(from.x - to.x) <= 1 && std::abs(from.y - to.y) <= 1) return true;
+    std::vector<ContourPoint> points;
+    for (Turn turn : {Turn::Clockwise, Turn::CounterClockwise}) {
+      trace_contour(points, image_, from.x, from.y, from.ex, from.ey, steps, turn);
+      for (const ContourPoint& q : points)
+        if (std::abs(q.x - to.x) <= 1 && std::abs(q.y - to.y) <= 1) return true;
+    }
+    return false;
+  }
+
+  std::vector<Candidate>& out_;
+  BinaryView& image_;
+  const ImageMaps& maps_;
+  const LFSPARMS& p_;
+};
+
+}  // namespace
+
+void detect_minutiae_V2(std::vector<Candidate>& minutiae, BinaryView& image, const ImageMaps& maps,
+                        const LFSPARMS& params) {
+  minutiae.clear();
+  if (image.width < 2 || image.height < 2) return;
+  CandidateDetector detector(minutiae, image, maps, params);
+  detector.scan(Scan::Horizontal);
+  detector.scan(Scan::Vertical);
+}
+
+}  // namespace lfs

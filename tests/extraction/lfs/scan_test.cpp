@@ -1,0 +1,85 @@
+// Minutia detection on drawn binary images: place, type and direction.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "binary_fixtures.h"
+
+namespace {
+
+using dactyra::test::BinaryFixture;
+using lfs::Candidate;
+
+std::vector<Candidate> detect(BinaryFixture& f) {
+  std::vector<Candidate> found;
+  lfs::BinaryView view = f.view();
+  lfs::detect_minutiae_V2(found, view, f.maps, f.params);
+  return found;
+}
+
+// One ridge (radius 2) whose rounded tip lies at the image centre and whose
+// body runs off the image along minutia direction `body`; the block map
+// holds the ridge axis.
+BinaryFixture one_ending(int body, bool valley) {
+  BinaryFixture f(96, 96, body % 32);
+  if (valley) std::fill(f.pixels.begin(), f.pixels.end(), 0);
+  double dx, dy;
+  lfs::direction_to_vector(body, 32, dx, dy);
+  f.capsule(48, 48, 48 + 80 * dx, 48 + 80 * dy, 2.0, valley ? 255 : 0);
+  return f;
+}
+
+// Every axis and both senses: one minutia at the tip, pointing into the body
+// of its line; a valley line gives a bifurcation with the same direction.
+TEST(DetectMinutiae, FindsOneMinutiaAtATipPointingIntoItsBody) {
+  for (int valley = 0; valley <= 1; ++valley)
+    for (int body = 0; body < 64; ++body) {
+      BinaryFixture f = one_ending(body, valley != 0);
+      const std::vector<Candidate> found = detect(f);
+      ASSERT_EQ(found.size(), 1u) << "body " << body << (valley ? " valley" : " ridge");
+      const Candidate& c = found[0];
+      EXPECT_LE(std::hypot(c.x - 48, c.y - 48), 3.0) << "body " << body;
+      EXPECT_LE(lfs::direction_distance(c.direction, body, 32), 2) << "body " << body;
+      EXPECT_EQ(c.type, valley ? BIFURCATION : RIDGE_ENDING);
+      EXPECT_NE(f.at(c.x, c.y), f.at(c.ex, c.ey));
+    }
+}
+
+TEST(DetectMinutiae, IgnoresBlocksWithoutDirectionAndPlainStripes) {
+  BinaryFixture f = one_ending(0, false);
+  for (int by = 0; by < f.maps.mh; ++by)
+    for (int bx = 0; bx < f.maps.mw; ++bx) f.setBlock(bx, by, -1);
+  EXPECT_TRUE(detect(f).empty());
+  BinaryFixture stripes(96, 96, 0);
+  stripes.verticalStripes(3, 9, 4);
+  EXPECT_TRUE(detect(stripes).empty());
+}
+
+TEST(DetectMinutiae, HighCurvatureTakesTheDirectionFromTheContour) {
+  BinaryFixture f = one_ending(20, false);
+  std::fill(f.maps.high_curve.begin(), f.maps.high_curve.end(), 1);
+  std::fill(f.maps.direction.begin(), f.maps.direction.end(), 0);  // a wrong axis
+  const std::vector<Candidate> found = detect(f);
+  ASSERT_FALSE(found.empty());
+  for (const Candidate& c : found) EXPECT_LE(lfs::direction_distance(c.direction, 20, 32), 3);
+}
+
+TEST(DetectMinutiae, SurvivesTinyAndPatternedImages) {
+  for (int w : {2, 3, 9}) {
+    BinaryFixture f(w, w, 0);
+    for (int i = 0; i < w * w; i += 2) f.pixels[i] = 0;
+    EXPECT_NO_FATAL_FAILURE(detect(f));
+  }
+}
+
+TEST(MinutiaGeometry, DirectionsRunClockwiseFromUp) {
+  EXPECT_EQ(lfs::vector_to_direction(0, -1, 32), 0);
+  EXPECT_EQ(lfs::vector_to_direction(1, 0, 32), 16);
+  EXPECT_EQ(lfs::vector_to_direction(0, 1, 32), 32);
+  EXPECT_EQ(lfs::vector_to_direction(-1, 0, 32), 48);
+  EXPECT_EQ(lfs::vector_to_direction(-0.01, -1, 32), 0);
+  EXPECT_EQ(lfs::direction_distance(2, 62, 32), 4);
+  EXPECT_EQ(lfs::direction_distance(0, 32, 32), 32);
+}
+
+}  // namespace
