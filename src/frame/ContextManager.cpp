@@ -1,7 +1,5 @@
 #include "frame/ContextManager.h"
 
-#include <new>
-
 #include "dactyra.h"
 #include "frame/DactyraContext.h"
 
@@ -12,8 +10,12 @@ ContextManager contextManager;
 ContextManager::~ContextManager() { destroyAll(); }
 
 int ContextManager::fillSlot(int index) {
-  DactyraContext* context = new (std::nothrow) DactyraContext;
-  if (!context) return OV_OUT_OF_MEMORY;
+  DactyraContext* context;
+  try {
+    context = new DactyraContext;
+  } catch (...) {
+    return OV_OUT_OF_MEMORY;
+  }
   slots_[index].store(context);
   int result = context->initialize();
   if (result < 0) emptySlot(index);
