@@ -1,0 +1,146 @@
+#include "templates/SerializadorTemplateClassico.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "templates/ByteCursor.h"
+#include "templates/OvTemplate.h"
+#include "templates/OwnFormatTag.h"
+#include "templates/RecordCaps.h"
+
+namespace {
+constexpr size_t kHeader = 33;
+constexpr size_t kMinutiaBytes = 7;
+constexpr size_t kEdgeBytes = 10;
+constexpr size_t kTrailer = 4;
+constexpr uint16_t kVersionWritten = 260;
+constexpr int16_t kOldestVersion = 257;
+constexpr int32_t kResolution = 500;
+constexpr int32_t kMinResolution = 200;
+// The frame every reader of the library accepts: the comparison engine's.
+constexpr int32_t kLargestCommonFrame = 500;
+
+uint32_t u32_at(const uint8_t* buffer, size_t offset) {
+  return static_cast<uint32_t>(buffer[offset]) | static_cast<uint32_t>(buffer[offset + 1]) << 8 |
+         static_cast<uint32_t>(buffer[offset + 2]) << 16 |
+         static_cast<uint32_t>(buffer[offset + 3]) << 24;
+}
+}  // namespace
+
+bool SerializadorTemplateClassico::reconhece(const uint8_t* buffer, size_t length) const {
+  return length >= 7 && buffer[4] == 0xFF &&
+         static_cast<int16_t>(own_u16_at(buffer, 5)) >= kOldestVersion;
+}
+
+size_t SerializadorTemplateClassico::tamanho(const uint8_t* buffer, size_t length) const {
+  if (length < kHeader) return 0;
+  const size_t countAt = kHeader + kMinutiaBytes * buffer[32];
+  if (length < countAt + 4) return 0;
+  const int32_t m = static_cast<int32_t>(u32_at(buffer, countAt));
+  if (m < 0 || m > kMaxStoredEdgesWide) return 0;
+  return countAt + 4 + kEdgeBytes * static_cast<size_t>(m) + kTrailer;
+}
+
+int SerializadorTemplateClassico::tipo(const uint8_t* buffer, size_t length) const {
+  return length >= 32 ? static_cast<int32_t>(u32_at(buffer, 28)) : 14;
+}
+
+uint8_t* SerializadorTemplateClassico::serializa(const OvTemplate& tpl, uint8_t* buffer,
+                                                 int* size) const {
+  const int n = tpl.minutiaCount();
+  const int m = tpl.edgeCount();
+  // Its reader refuses records without minutiae and edges of no length or
+  // out of direction range.
+  if (n < 1 || n > 255 || m > kMaxStoredEdgesWide) return nullptr;
+  for (int e = 0; e < m; ++e) {
+    const TemplateEdge& g = tpl.edge(e);
+    if (g.length < 1 || g.angle < 0 || g.angle > 179) return nullptr;
+  }
+  const size_t need = kHeader + kMinutiaBytes * n + 4 + kEdgeBytes * m + kTrailer;
+  if (*size < 0 || static_cast<size_t>(*size) < need) return nullptr;
+
+  const int32_t frame =
+      std::min({tpl.imageWidth(), tpl.imageHeight(), kLargestCommonFrame});
+  ByteWriter w(buffer, need);
+  w.u32(10000);
+  w.u8(0xFF);
+  w.u16(kVersionWritten);
+  w.u16(28);
+  w.u8(tpl.quality() >= 128 ? 60 : tpl.quality());
+  w.u16(12);
+  w.zeros(8);
+  w.u32(static_cast<uint32_t>(frame));
+  w.u32(static_cast<uint32_t>(kResolution));
+  w.u32(static_cast<uint32_t>(tpl.patternClass()));
+  w.u8(static_cast<uint32_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const TemplateMinutia& p = tpl.minutia(i);
+    w.u16(static_cast<uint16_t>(p.x));
+    w.u16(static_cast<uint16_t>(p.y));
+    w.u8(p.type);
+    w.u16(static_cast<uint16_t>(p.angle));
+  }
+  w.u32(static_cast<uint32_t>(m));
+  for (int e = 0; e < m; ++e) {
+    const TemplateEdge& g = tpl.edge(e);
+    w.u16(g.a);
+    w.u16(g.b);
+    w.u16(static_cast<uint16_t>(g.angle));
+    w.u16(static_cast<uint16_t>(g.length));
+    w.u16(g.flag);
+  }
+  w.u32(0);
+  *size = static_cast<int>(need);
+  return w.cursor();
+}
+
+const uint8_t* SerializadorTemplateClassico::deserializa(OvTemplate& tpl, const uint8_t* buffer,
+                                                         size_t length) const {
+  const size_t need = tamanho(buffer, length);
+  if (need == 0 || need > length || !reconhece(buffer, length)) return nullptr;
+  ByteReader r(buffer, need);
+  int16_t version = 0;
+  uint8_t quality = 0, n = 0;
+  int32_t frame = 0, resolution = 0, patternClass = 0;
+  if (!r.skip(5) || !r.i16(version) || !r.skip(2) || !r.u8(quality) || !r.skip(10) ||
+      !r.i32(frame) || !r.i32(resolution) || !r.i32(patternClass) || !r.u8(n))
+    return nullptr;
+  const TemplateLimits& limits = tpl.limits();
+  if (frame > limits.maxWidth || frame > limits.maxHeight || resolution < kMinResolution)
+    return nullptr;
+  if (n == 0) return nullptr;
+  tpl.setQuality(quality);
+  tpl.setPatternClass(patternClass);
+
+  tpl.ensureMinutiaCapacity(n);
+  for (int i = 0; i < n; ++i) {
+    TemplateMinutia p;
+    if (!r.i16(p.x) || !r.i16(p.y) || !r.u8(p.type) || !r.i16(p.angle)) return nullptr;
+    if (p.x > limits.maxWidth || p.y > limits.maxHeight) return nullptr;
+    if (p.angle < 0 || p.angle > 359) return nullptr;
+    tpl.minutia(i) = p;
+  }
+  tpl.setMinutiaCount(n);
+
+  // Stored edges keep their geometry, so it must be one the matcher can hold:
+  // a direction 0..179 and a length within the frame's diagonal.
+  const float w = static_cast<float>(limits.maxWidth);
+  const float h = static_cast<float>(limits.maxHeight);
+  const int diagonal = static_cast<int>(std::sqrt(w * w + h * h));
+  int32_t m = 0;
+  if (!r.i32(m) || m < 0) return nullptr;
+  tpl.ensureEdgeCapacity(m);
+  for (int e = 0; e < m; ++e) {
+    int16_t a = 0, b = 0, angle = 0, len = 0;
+    uint16_t flag = 0;
+    if (!r.i16(a) || !r.i16(b) || !r.i16(angle) || !r.i16(len) || !r.u16(flag)) return nullptr;
+    if (a < 0 || a >= n || b < 0 || b >= n) return nullptr;
+    if (len <= 0 || len > diagonal || angle < 0 || angle > 179) return nullptr;
+    tpl.edge(e) = TemplateEdge{static_cast<uint16_t>(a), static_cast<uint16_t>(b), angle, len,
+                               static_cast<uint8_t>(flag & 0xFF)};
+    tpl.setEdgeCount(e + 1);
+  }
+  if (!r.skip(kTrailer)) return nullptr;
+  if (version != static_cast<int16_t>(kVersionWritten)) tpl.normalize();
+  return r.cursor();
+}
