@@ -1,0 +1,45 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "ImageFile.h"
+
+// The library, initialised for the life of the object, with context 0 and
+// further contexts made on request (at most 32 in all).
+class Library {
+ public:
+  Library();
+  ~Library();
+  Library(const Library&) = delete;
+  Library& operator=(const Library&) = delete;
+
+  // Context numbers for `count` workers: 0 and then new ones.
+  std::vector<int> contexts(int count);
+
+ private:
+  std::vector<int> created_;
+};
+
+// Largest template the tool expects the library to write.
+constexpr int kTemplateCapacity = 64 * 1024;
+
+// Public format code of a format name ("1", "2", "3", "classic", "iso",
+// "ansi"); throws UsageError for any other.
+int format_code(const std::string& name);
+// File extension used for templates written in a format.
+std::string format_extension(int formatCode);
+
+struct Extraction {
+  int result = 0;  // quality class 0..2, or the library's negative code
+  std::vector<unsigned char> templ;
+  double milliseconds = 0;
+};
+
+// Extracts a template; dpi 0 takes the image's own resolution, else 500.
+Extraction extract_template(const GreyImage& image, int dpi, int context, int formatCode);
+
+// Resolution used for an image: the forced one, else the file's, else 500.
+int effective_dpi(const GreyImage& image, int forcedDpi);
+
+// Words for a library result code.
+std::string describe_result(int code);
