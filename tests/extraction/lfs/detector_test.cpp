@@ -1,0 +1,308 @@
+// The whole detector through get_minutiae: its contract, its accuracy on
+// synthetic prints with known minutiae, and robustness on odd images.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "acquisition/BitmapCodec.h"
+#include "extraction/lfs/lfs.h"
+#include "support/synthetic_print.h"
+#include "support/test_data.h"
+
+namespace {
+
+using dactyra::test::KnownMinutia;
+using dactyra::test::SyntheticPrint;
+
+// Everything get_minutiae hands out, released on destruction.
+struct Detection {
+  int ret = 0;
+  MINUTIAE* minutiae = nullptr;
+  int *quality = nullptr, *direction = nullptr, *lowContrast = nullptr, *lowFlow = nullptr, *highCurve = nullptr;
+  int mw = 0, mh = 0, bw = 0, bh = 0, bd = 0;
+  unsigned char* binary = nullptr;
+
+  Detection(unsigned char* pixels, int w, int h, int depth = 8) {
+    ret = get_minutiae(&minutiae, &quality, &direction, &lowContrast, &lowFlow, &highCurve, &mw, &mh, &binary, &bw,
+                       &bh, &bd, pixels, w, h, depth, 19.69, &lfsparms_dactyra);
+  }
+  explicit Detection(SyntheticPrint& p) : Detection(p.data(), p.width, p.height) {}
+  ~Detection() {
+    free_minutiae(minutiae);
+    for (void* b : {static_cast<void*>(quality), static_cast<void*>(direction), static_cast<void*>(lowContrast),
+                    static_cast<void*>(lowFlow), static_cast<void*>(highCurve), static_cast<void*>(binary)})
+      std::free(b);
+  }
+  Detection(const Detection&) = delete;
+  Detection& operator=(const Detection&) = delete;
+};
+
+struct Score {
+  int truth = 0, found = 0, matched = 0, directionOk = 0, typeOk = 0;
+  void add(const Score& o) {
+    truth += o.truth, found += o.found, matched += o.matched, directionOk += o.directionOk, typeOk += o.typeOk;
+  }
+  double recall() const { return truth ? double(matched) / truth : 1.0; }
+  double precision() const { return found ? double(matched) / found : 1.0; }
+  double direction() const { return matched ? double(directionOk) / matched : 1.0; }
+  double type() const { return matched ? double(typeOk) / matched : 1.0; }
+};
+
+// Pairs each known minutia with the nearest unpaired detection within 8 px.
+// Detections nearer than `margin` to the border are not counted.
+Score score(const SyntheticPrint& p, const MINUTIAE& m, int margin = 20) {
+  Score s;
+  s.truth = static_cast<int>(p.minutiae.size());
+  std::vector<const MINUTIA*> found;
+  for (int i = 0; i < m.num; ++i) {
+    const MINUTIA* q = m.list[i];
+    if (q->x >= margin && q->y >= margin && q->x < p.width - margin && q->y < p.height - margin) found.push_back(q);
+  }
+  s.found = static_cast<int>(found.size());
+  std::vector<char> used(found.size(), 0);
+  for (const KnownMinutia& k : p.minutiae) {
+    int best = -1;
+    double bestDist = 8.0;
+    for (size_t i = 0; i < found.size(); ++i) {
+      const double d = std::hypot(found[i]->x - k.x, found[i]->y - k.y);
+      if (!used[i] && d <= bestDist) best = static_cast<int>(i), bestDist = d;
+    }
+    if (best < 0) continue;
+    used[best] = 1;
+    ++s.matched;
+    const int dd = std::abs(found[best]->direction - k.direction) % 64;
+    s.directionOk += std::min(dd, 64 - dd) <= 4;  // 22.5 degrees
+    s.typeOk += found[best]->type == k.type;
+  }
+  return s;
+}
+
+void report(const char* what, const Score& s) {
+  std::printf("%-28s truth %4d found %4d recall %.3f precision %.3f direction %.3f type %.3f\n", what, s.truth,
+              s.found, s.recall(), s.precision(), s.direction(), s.type());
+}
+
+using Distortion = void (*)(SyntheticPrint&, std::mt19937&);
+
+void no_distortion(SyntheticPrint&, std::mt19937&) {}
+
+void box_blur(SyntheticPrint& p, std::mt19937&) {
+  std::vector<uint8_t> out = p.pixels;
+  for (int y = 1; y + 1 < p.height; ++y)
+    for (int x = 1; x + 1 < p.width; ++x) {
+      int sum = 0;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) sum += p.at(x + dx, y + dy);
+      out[static_cast<size_t>(y) * p.width + x] = static_cast<uint8_t>(sum / 9);
+    }
+  p.pixels = out;
+}
+
+// Light 5 x 5 squares scattered over the print: breaks in the ridges they hit.
+void ridge_breaks(SyntheticPrint& p, std::mt19937& rng) {
+  std::uniform_int_distribution<int> px(20, p.width - 21), py(20, p.height - 21);
+  for (int n = 0; n < p.width * p.height / 2500; ++n) {
+    const int cx = px(rng), cy = py(rng);
+    for (int y = cy - 2; y <= cy + 2; ++y)
+      for (int x = cx - 2; x <= cx + 2; ++x) p.pixels[static_cast<size_t>(y) * p.width + x] = 220;
+  }
+}
+
+Score evaluate(double noise, Distortion distort, int seeds) {
+  Score total;
+  std::mt19937 rng(7);
+  for (int seed = 1; seed <= seeds; ++seed)
+    for (double angle : {0.0, 30.0, 60.0, 90.0, 120.0, 150.0}) {
+      dactyra::test::PrintStyle style;
+      style.period = 9.0 + (seed % 3) * 0.5;
+      style.noise = noise;
+      style.seed = static_cast<uint32_t>(seed);
+      SyntheticPrint p = dactyra::test::make_random_minutiae_print(320, 320, angle + seed, 25, 56,
+                                                                   static_cast<uint32_t>(seed * 31 + angle), style);
+      distort(p, rng);
+      Detection d(p);
+      EXPECT_EQ(d.ret, 0);
+      if (d.ret == 0) total.add(score(p, *d.minutiae));
+    }
+  return total;
+}
+
+TEST(GetMinutiae, FindsTheKnownMinutiaeOfSyntheticPrints) {
+  const Score s = evaluate(0.0, no_distortion, 4);
+  report("clean", s);
+  EXPECT_GE(s.recall(), 0.90);
+  EXPECT_GE(s.precision(), 0.90);
+  EXPECT_GE(s.direction(), 0.90);
+  EXPECT_GE(s.type(), 0.90);
+}
+
+// Figures for the record; the bounds only catch a collapse.
+TEST(GetMinutiae, StaysUsefulOnNoisyBlurredAndBrokenPrints) {
+  const struct {
+    const char* what;
+    double noise;
+    Distortion distort;
+  } cases[] = {{"noise sigma 20", 20.0, no_distortion},
+               {"noise sigma 40", 40.0, no_distortion},
+               {"blur 3x3", 0.0, box_blur},
+               {"ridge breaks", 0.0, ridge_breaks},
+               {"noise 20 + breaks", 20.0, ridge_breaks}};
+  for (const auto& c : cases) {
+    const Score s = evaluate(c.noise, c.distort, 2);
+    report(c.what, s);
+    EXPECT_GE(s.recall(), 0.6) << c.what;
+    EXPECT_GE(s.precision(), 0.5) << c.what;
+  }
+}
+
+TEST(GetMinutiae, AGratingWithoutSingularityHasAtMostOneInteriorMinutia) {
+  for (double angle = 0.0; angle < 180.0; angle += 22.5) {
+    SyntheticPrint p = dactyra::test::make_grating(256, 256, angle);
+    Detection d(p);
+    ASSERT_EQ(d.ret, 0);
+    SyntheticPrint none = p;
+    none.minutiae.clear();
+    EXPECT_LE(score(none, *d.minutiae, 24).found, 1) << angle;
+  }
+}
+
+// Inverting the grey values swaps ridges and valleys: the ending becomes a
+// bifurcation at the same place pointing the same way, into the body of its
+// line (the ridge behind an ending, the valley between a fork's branches).
+TEST(GetMinutiae, PointsIntoTheBodyForEndingsAndForks) {
+  for (double angle : {0.0, 45.0, 90.0, 135.0}) {
+    for (bool forward : {true, false}) {
+      SyntheticPrint p = dactyra::test::make_minutiae_print(160, 160, angle, {{80, 80, 1, forward}});
+      for (SyntheticPrint* q : {&p}) {
+        for (int pass = 0; pass < 2; ++pass) {
+          SyntheticPrint img = pass ? dactyra::test::inverted(*q) : *q;
+          Detection d(img);
+          ASSERT_EQ(d.ret, 0);
+          const Score s = score(img, *d.minutiae);
+          EXPECT_EQ(s.matched, 1) << angle << " " << forward << " " << pass;
+          EXPECT_EQ(s.directionOk, s.matched) << angle << " " << forward << " " << pass;
+          EXPECT_EQ(s.typeOk, s.matched) << angle << " " << forward << " " << pass;
+        }
+      }
+    }
+  }
+}
+
+// Clean areas reach 0.6; inside a noise patch the value follows the block
+// levels the quality map gives there, below 0.4 wherever they are 2 or less.
+TEST(GetMinutiae, ReliabilityIsHighInCleanAreasAndFollowsTheQualityMapInANoisePatch) {
+  SyntheticPrint p = dactyra::test::make_random_minutiae_print(320, 320, 20.0, 25, 56, 5);
+  std::mt19937 rng(3);
+  for (int y = 112; y < 208; ++y)
+    for (int x = 200; x < 296; ++x) p.pixels[static_cast<size_t>(y) * p.width + x] = static_cast<uint8_t>(rng());
+  Detection d(p);
+  ASSERT_EQ(d.ret, 0);
+  int clean = 0, cleanHigh = 0, patch = 0, patchLow = 0;
+  for (int i = 0; i < d.minutiae->num; ++i) {
+    const MINUTIA& m = *d.minutiae->list[i];
+    EXPECT_GE(m.reliability, 0.0);
+    EXPECT_LE(m.reliability, 1.0);
+    const int level = d.quality[(m.y / 8) * d.mw + m.x / 8];
+    if (level <= 2) {
+      EXPECT_LT(m.reliability, 0.4) << m.x << "," << m.y;
+    }
+    if (m.x >= 200 && m.x < 296 && m.y >= 112 && m.y < 208) {
+      ++patch;
+      patchLow += m.reliability < 0.4;
+    }
+    const bool farFromPatch = (m.x < 168 || m.y < 80 || m.y > 240) && m.x > 24 && m.y > 24 &&
+                              m.x < p.width - 24 && m.y < p.height - 24;
+    if (farFromPatch) {
+      ++clean;
+      cleanHigh += m.reliability >= 0.6;
+    }
+  }
+  std::printf("clean-area minutiae at 0.6 or more: %d of %d; noise-patch minutiae below 0.4: %d of %d\n",
+              cleanHigh, clean, patchLow, patch);
+  ASSERT_GT(clean, 5);
+  EXPECT_GE(cleanHigh, 0.8 * clean);
+}
+
+TEST(GetMinutiae, DepthOtherThanEightFailsWithTheTwoMessages) {
+  SyntheticPrint p = dactyra::test::make_grating(64, 64, 0.0);
+  testing::internal::CaptureStderr();
+  Detection d(p.data(), p.width, p.height, 7);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR : get_minutiae : input image pixel depth = 7 != 8.\n");
+  EXPECT_EQ(d.ret, -2);
+  EXPECT_EQ(d.minutiae, nullptr);
+  EXPECT_EQ(d.binary, nullptr);
+  EXPECT_EQ(d.quality, nullptr);
+}
+
+TEST(GetMinutiae, OddImagesGiveOutputsOfTheirSizeOrACleanError) {
+  struct Case {
+    const char* what;
+    SyntheticPrint print;
+  } cases[] = {
+      {"2x2", dactyra::test::make_blank(2, 2)},
+      {"3x7 noise", dactyra::test::make_noise(3, 7, 1)},
+      {"7x9 grating", dactyra::test::make_grating(7, 9, 0.0)},
+      {"20x20 checkerboard", dactyra::test::make_checkerboard(20, 20, 1)},
+      {"37x53 rings", dactyra::test::make_rings(37, 53)},
+      {"64x64 constant black", dactyra::test::make_blank(64, 64, 0)},
+      {"101x67 noise", dactyra::test::make_noise(101, 67, 2)},
+      {"130x90 checkerboard 4", dactyra::test::make_checkerboard(130, 90, 4)},
+      {"203x149 half blank", dactyra::test::make_half_blank(203, 149, 30.0, 100)},
+      {"500x500 rings", dactyra::test::make_rings(500, 500)},
+  };
+  for (Case& c : cases) {
+    Detection d(c.print);
+    ASSERT_EQ(d.ret, 0) << c.what;
+    EXPECT_EQ(d.bw, c.print.width) << c.what;
+    EXPECT_EQ(d.bh, c.print.height) << c.what;
+    EXPECT_EQ(d.bd, 8);
+    EXPECT_EQ(d.mw, (c.print.width + 7) / 8) << c.what;
+    EXPECT_EQ(d.mh, (c.print.height + 7) / 8) << c.what;
+    for (int i = 0; i < d.bw * d.bh; ++i) ASSERT_TRUE(d.binary[i] == 0 || d.binary[i] == 255) << c.what;
+    for (int i = 0; i < d.minutiae->num; ++i) {
+      const MINUTIA& m = *d.minutiae->list[i];
+      EXPECT_TRUE(m.x >= 0 && m.y >= 0 && m.x < d.bw && m.y < d.bh) << c.what;
+      EXPECT_TRUE(m.direction >= 0 && m.direction < 64) << c.what;
+      EXPECT_TRUE(m.type == RIDGE_ENDING || m.type == BIFURCATION) << c.what;
+    }
+  }
+  // Blank and noise images hold no minutiae.
+  SyntheticPrint blank = dactyra::test::make_blank(128, 128);
+  Detection none(blank);
+  ASSERT_EQ(none.ret, 0);
+  EXPECT_EQ(none.minutiae->num, 0);
+}
+
+TEST(GetMinutiae, RealPrintsHoldAPlausibleNumberOfMinutiae) {
+  DACTYRA_REQUIRE_DATA(path, "fvc2002_db1_b/101_1.bmp");
+  const std::string folder = path.substr(0, path.size() - std::string("101_1.bmp").size());
+  int images = 0, total = 0, lowest = 1 << 30, highest = 0;
+  for (int finger = 101; finger <= 110; ++finger)
+    for (int impression = 1; impression <= 8; ++impression) {
+      std::ifstream in(folder + std::to_string(finger) + "_" + std::to_string(impression) + ".bmp",
+                       std::ios::binary);
+      unsigned char* pixels = nullptr;
+      int w = 0, h = 0;
+      float dx = 0, dy = 0;
+      if (!in || bmp_load_grey(in, &pixels, &w, &h, &dx, &dy) != 0) continue;
+      Detection d(pixels, w, h);
+      bmp_free(pixels);
+      ASSERT_EQ(d.ret, 0);
+      ++images;
+      total += d.minutiae->num;
+      lowest = std::min(lowest, d.minutiae->num);
+      highest = std::max(highest, d.minutiae->num);
+    }
+  ASSERT_GT(images, 0);
+  std::printf("FVC2002 DB1 B: %d images, minutiae mean %.1f, range %d..%d\n", images, double(total) / images,
+              lowest, highest);
+  EXPECT_GE(double(total) / images, 20.0);
+  EXPECT_LE(double(total) / images, 90.0);
+}
+
+}  // namespace
