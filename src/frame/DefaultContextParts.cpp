@@ -2,14 +2,15 @@
 // the context then answers its operations with an internal error.
 #include <atomic>
 
+#include "extraction/OvModuleExtract.h"
 #include "frame/ContextPartsFactory.h"
 
 namespace {
 
 class DefaultContextParts : public ContextPartsFactory {
  public:
-  std::unique_ptr<ExtractionModuleBase> createModule(const ExtractParams&) override {
-    return nullptr;
+  std::unique_ptr<ExtractionModuleBase> createModule(const ExtractParams& params) override {
+    return std::make_unique<OvModuleExtract>(&params, nullptr);
   }
 
   std::unique_ptr<ComparisonEngineBase> createEngine(const ParametrosComparacao*,

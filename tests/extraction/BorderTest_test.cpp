@@ -1,0 +1,84 @@
+#include "extraction/BorderTest.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DetectorFixtures.h"
+
+namespace {
+
+using dactyra::test::binary_from_rows;
+
+constexpr int kSize = 40;
+
+// Vertical ridges every `period` columns, over the columns [from, to).
+std::vector<unsigned char> vertical_stripes(int from, int to, int period = 4) {
+  std::vector<std::string> rows(kSize, std::string(kSize, '.'));
+  for (auto& row : rows)
+    for (int c = from; c < to; ++c)
+      if (c % period == 0) row[c] = '#';
+  return binary_from_rows(rows);
+}
+
+TEST(BorderTest, InsideStripesEveryRunHasARidgeAndTheArcsAreNotAsked) {
+  auto image = vertical_stripes(0, kSize);
+  // Horizontal runs cross stripes; vertical runs at a stripe column follow it.
+  BorderTest test(image.data(), kSize, kSize);
+  for (int angle : {0, 90, 180, 270}) EXPECT_TRUE(test.keeps(20, 20, angle)) << angle;
+}
+
+TEST(BorderTest, BlankImageDropsEveryMinutia) {
+  std::vector<unsigned char> image(kSize * kSize, 255);
+  BorderTest test(image.data(), kSize, kSize);
+  EXPECT_FALSE(test.keeps(20, 20, 0));
+  EXPECT_FALSE(test.keeps(0, 0, 45));
+}
+
+// Stripes only on the left half: a minutia in the middle sees nothing to its
+// right, so the arcs decide by where it points.
+TEST(BorderTest, OneSidedStripesKeepOnlyMinutiaePointingAtRidges) {
+  auto image = vertical_stripes(0, 20);
+  BorderTest test(image.data(), kSize, kSize);
+  EXPECT_TRUE(test.keeps(21, 20, 180));   // points left, into the stripes
+  EXPECT_FALSE(test.keeps(21, 20, 0));    // points right, at the background
+}
+
+// The arcs run counter-clockwise on the image: 90 degrees is up, toward row 0.
+TEST(BorderTest, ArcsTurnCounterClockwiseOnTheImage) {
+  std::vector<std::string> rows(kSize, std::string(kSize, '.'));
+  for (int c = 0; c < kSize; ++c) rows[12][c] = '#';  // one horizontal ridge above (20, 20)
+  auto image = binary_from_rows(rows);
+  BorderTest test(image.data(), kSize, kSize);
+  EXPECT_TRUE(test.keeps(20, 20, 90));
+  EXPECT_FALSE(test.keeps(20, 20, 270));
+}
+
+// Two pixels from the left edge the left run is empty, so the arcs decide
+// even with ridges all around.
+TEST(BorderTest, NearTheLeftEdgeTheEmptyRunLeavesItToTheArcs) {
+  auto image = vertical_stripes(4, kSize);
+  BorderTest test(image.data(), kSize, kSize);
+  EXPECT_TRUE(test.keeps(2, 21, 0));     // arcs ahead reach the stripes at column 8 .. 12
+  EXPECT_FALSE(test.keeps(2, 21, 180));  // arcs behind are clamped to column 0: background
+}
+
+TEST(BorderTest, ProbesBeyondTheImageAreClampedToItsEdge) {
+  std::vector<std::string> rows(kSize, std::string(kSize, '.'));
+  for (int r = 0; r < kSize; ++r) rows[r][kSize - 1] = '#';  // a ridge on the last column only
+  auto image = binary_from_rows(rows);
+  BorderTest test(image.data(), kSize, kSize);
+  EXPECT_TRUE(test.keeps(kSize - 3, 20, 0));
+}
+
+TEST(BorderTest, MinutiaeOutsideTheImageAreJudgedByTheArcsAlone) {
+  auto image = vertical_stripes(0, kSize);
+  BorderTest test(image.data(), kSize, kSize);
+  EXPECT_TRUE(test.keeps(-5, 20, 0));
+  EXPECT_TRUE(test.keeps(20, kSize + 100, 90));
+  std::vector<unsigned char> blank(kSize * kSize, 255);
+  EXPECT_FALSE(BorderTest(blank.data(), kSize, kSize).keeps(20, kSize + 3, 90));
+}
+
+}  // namespace
