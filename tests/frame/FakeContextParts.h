@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -126,7 +127,8 @@ class FakeEnrollment : public EnrollmentSetBase {
   }
 };
 
-// Builds fakes, or throws where a test asks it to.
+// Builds fakes, or throws where a test asks it to. Contexts may be built on
+// several threads at once.
 class FakeContextParts : public ContextPartsFactory {
  public:
   bool throwOnModule = false;
@@ -140,6 +142,7 @@ class FakeContextParts : public ContextPartsFactory {
 
   std::unique_ptr<ExtractionModuleBase> createModule(const ExtractParams&) override {
     if (throwOnModule) throw std::bad_alloc();
+    std::lock_guard<std::mutex> lock(building_);
     auto built = std::make_unique<FakeModule>();
     ++modulesAlive;
     built->onDelete = [this] { --modulesAlive; };
@@ -151,6 +154,7 @@ class FakeContextParts : public ContextPartsFactory {
                                                      const TemplateLimits* limits,
                                                      int arenaKiB) override {
     if (throwOnEngine) throw std::bad_alloc();
+    std::lock_guard<std::mutex> lock(building_);
     auto built = std::make_unique<FakeEngine>();
     built->createdIdentify = *identify;
     built->createdVerify = *verify;
@@ -162,10 +166,14 @@ class FakeContextParts : public ContextPartsFactory {
   }
   std::unique_ptr<EnrollmentSetBase> createEnrollmentSet() override {
     if (throwOnEnrollmentSet) throw std::bad_alloc();
+    std::lock_guard<std::mutex> lock(building_);
     auto built = std::make_unique<FakeEnrollment>();
     enrollment = built.get();
     return built;
   }
+
+ private:
+  std::mutex building_;
 };
 
 // Builds no part at all, as for subsystems not available.
