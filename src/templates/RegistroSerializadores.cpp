@@ -1,6 +1,8 @@
 #include "templates/RegistroSerializadores.h"
 
 #include "templates/OvTemplate.h"
+#include "templates/SerializadorANSI.h"
+#include "templates/SerializadorISO.h"
 #include "templates/SerializadorTemplate001.h"
 #include "templates/SerializadorTemplate002.h"
 #include "templates/SerializadorTemplate003.h"
@@ -18,13 +20,15 @@ struct Registry {
     static const SerializadorTemplate001 format1;
     static const SerializadorTemplate002 format2;
     static const SerializadorTemplate003 format3;
+    static const SerializadorISO iso;
+    static const SerializadorANSI ansi;
     static const SerializadorTemplateClassico classic;
     static const SerializadorTemplateB raw;
     // Recognition order; an empty place is skipped.
     const SerializadorTemplate* const order[kRegistrySlots - 1] = {
         &format1, &format2, &format3,
-        nullptr,  // ISO/IEC 19794-2 finger minutiae record (id 200)
-        nullptr,  // ANSI INCITS 378 finger minutiae record (id 201)
+        &iso,  // ISO/IEC 19794-2 finger minutiae record (id 200)
+        &ansi,  // ANSI INCITS 378 finger minutiae record (id 201)
         &classic, &raw};
     int used = 0;
     for (const SerializadorTemplate* s : order) {

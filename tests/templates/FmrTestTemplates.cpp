@@ -1,0 +1,86 @@
+#include "FmrTestTemplates.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "templates/RegistroSerializadores.h"
+
+namespace fmr_test {
+
+const char* const kGoldenIsoHex =
+    "46 4d 52 00 20 32 30 00 00 00 00 40 00 00 01 f4 01 f4 00 c5 00 c5 01 00 00 00 50 02 "
+    "40 64 00 c8 80 00 80 96 00 dc c0 00 00 16 00 02 00 0a 01 00 fa 00 fa 00 "
+    "10 01 00 0c 53 45 47 00 01 00 00 01";
+const char* const kGoldenAnsiHex =
+    "46 4d 52 00 20 32 30 00 00 3e 00 00 00 00 00 00 01 f4 01 f4 00 c5 00 c5 01 00 00 00 50 03 "
+    "40 64 00 c8 5a 00 80 96 00 dc 87 00 40 fa 00 fa 5a 00 00 0c 10 01 00 0c 53 45 47 00 01 00 "
+    "00 01";
+
+Bytes fromHex(const char* hex) {
+  Bytes bytes;
+  unsigned value = 0;
+  int consumed = 0;
+  while (std::sscanf(hex, " %2x%n", &value, &consumed) == 1) {
+    bytes.push_back(static_cast<uint8_t>(value));
+    hex += consumed;
+  }
+  return bytes;
+}
+
+Bytes readFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return Bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+std::unique_ptr<OvTemplate> makeTemplate(const std::vector<MinutiaSpec>& minutiae,
+                                         const std::vector<std::pair<int, int>>& edges) {
+  TemplateLimits limits{500, 500, 100, 1000};
+  auto tpl = std::make_unique<OvTemplate>(&limits);
+  std::vector<TemplateMinutia> records;
+  for (const MinutiaSpec& spec : minutiae) {
+    TemplateMinutia m;
+    m.x = static_cast<int16_t>(spec.x);
+    m.y = static_cast<int16_t>(spec.y);
+    m.type = static_cast<uint8_t>(spec.type);
+    m.angle = static_cast<int16_t>(spec.angle);
+    records.push_back(m);
+  }
+  std::vector<TemplateEdge> links;
+  for (const auto& [a, b] : edges) {
+    TemplateEdge e;
+    e.a = static_cast<uint16_t>(a);
+    e.b = static_cast<uint16_t>(b);
+    links.push_back(e);
+  }
+  tpl->setFromArrays(records.data(), links.data(), static_cast<int>(records.size()),
+                     static_cast<int>(links.size()));
+  for (int e = 0; e < tpl->edgeCount(); ++e) tpl->computeEdgeGeometry(e);
+  tpl->setImageSize(500, 500);
+  tpl->setQuality(80);
+  return tpl;
+}
+
+std::unique_ptr<OvTemplate> goldenTemplate() {
+  return makeTemplate({{100, 200, kRidgeEnding, 0}, {150, 220, kBifurcation, 90},
+                       {250, 250, kCore, 0}},
+                      {{0, 1}});
+}
+
+std::unique_ptr<OvTemplate> gridTemplate(int n, int m) {
+  std::vector<MinutiaSpec> minutiae;
+  for (int i = 0; i < n; ++i) minutiae.push_back({20 + 15 * (i % 20), 20 + 15 * (i / 20), 1, (7 * i) % 360});
+  std::vector<std::pair<int, int>> edges;
+  for (int e = 0; e < m; ++e) edges.push_back({e % n, (e / n + 1 + e) % n});
+  return makeTemplate(minutiae, edges);
+}
+
+Bytes write(const OvTemplate& tpl, int formatId, int capacity) {
+  Bytes out(static_cast<size_t>(capacity));
+  int size = capacity;
+  if (!writeTemplateById(tpl, out.data(), &size, formatId)) return {};
+  out.resize(static_cast<size_t>(size));
+  return out;
+}
+
+}  // namespace fmr_test
