@@ -5,8 +5,9 @@
 //
 // A minutia that sees a ridge pixel along each of the four straight runs
 // from it to the image edges (left, right, up, down, starting 2 pixels off)
-// lies inside. Otherwise it stays only when both arcs of radius 10 pixels
-// ahead of it, 3 to 45 degrees either side of its direction, meet a ridge.
+// lies inside. Otherwise it stays only when both arcs of radius 10 pixels,
+// 3 to 45 degrees either side of its angle, meet a ridge; the arcs are drawn
+// with y growing downward (see arcHits).
 class BorderTest {
  public:
   BorderTest(const unsigned char* binary, int width, int height)

@@ -45,10 +45,11 @@ TEST(BorderTest, OneSidedStripesKeepOnlyMinutiaePointingAtRidges) {
   EXPECT_FALSE(test.keeps(21, 20, 0));    // points right, at the background
 }
 
-// The arcs run counter-clockwise on the image: 90 degrees is up, toward row 0.
-TEST(BorderTest, ArcsTurnCounterClockwiseOnTheImage) {
+// The arcs are drawn with y growing downward: 90 degrees probes below the
+// minutia, toward the last row.
+TEST(BorderTest, ArcsAddTheSineToTheRow) {
   std::vector<std::string> rows(kSize, std::string(kSize, '.'));
-  for (int c = 0; c < kSize; ++c) rows[12][c] = '#';  // one horizontal ridge above (20, 20)
+  for (int c = 0; c < kSize; ++c) rows[28][c] = '#';  // one horizontal ridge below (20, 20)
   auto image = binary_from_rows(rows);
   BorderTest test(image.data(), kSize, kSize);
   EXPECT_TRUE(test.keeps(20, 20, 90));
