@@ -4,6 +4,7 @@
 
 #include "extraction/OvModuleExtract.h"
 #include "frame/ContextPartsFactory.h"
+#include "matching/OvSessaoComparacao.h"
 
 namespace {
 
@@ -13,10 +14,11 @@ class DefaultContextParts : public ContextPartsFactory {
     return std::make_unique<OvModuleExtract>(&params, nullptr);
   }
 
-  std::unique_ptr<ComparisonEngineBase> createEngine(const ParametrosComparacao*,
-                                                     const ParametrosComparacao*,
-                                                     const TemplateLimits*, int) override {
-    return nullptr;
+  std::unique_ptr<ComparisonEngineBase> createEngine(const ParametrosComparacao* identify,
+                                                     const ParametrosComparacao* verify,
+                                                     const TemplateLimits* limits,
+                                                     int arenaKiB) override {
+    return std::make_unique<OvSessaoComparacao>(identify, verify, limits, arenaKiB);
   }
 
   std::unique_ptr<EnrollmentSetBase> createEnrollmentSet() override { return nullptr; }

@@ -1,0 +1,224 @@
+#include "matching/OvSessaoComparacao.h"
+
+#include <algorithm>
+
+#include "frame/OvMaquinaVirtualIT.h"
+#include "matching/OvIdentificadorV1.h"
+#include "templates/OvTemplate.h"
+
+namespace {
+
+constexpr int kAllPairsLimit = 1024;
+constexpr int kListPairsLimit = 4096;
+
+}  // namespace
+
+OvSessaoComparacao::OvSessaoComparacao(const ParametrosComparacao* identify,
+                                       const ParametrosComparacao* verify,
+                                       const TemplateLimits* limits, int arenaKiB)
+    : identifyParams_(identify ? *identify : ParametrosComparacao::identificationDefaults()),
+      verifyParams_(verify ? *verify : ParametrosComparacao::verificationDefaults()),
+      limits_(limits ? *limits : TemplateLimits()) {
+  platform_ = std::make_unique<OvMaquinaVirtualIT>(arenaKiB > 0 ? arenaKiB * 1024
+                                                                : kDefaultArenaBytes);
+  matcher_ = std::make_unique<OvIdentificadorV1>(platform_.get(), nullptr, identifyParams_, limits_);
+  probe_ = std::make_unique<OvTemplate>(&limits_);
+  candidate_ = std::make_unique<OvTemplate>(&limits_);
+}
+
+OvSessaoComparacao::~OvSessaoComparacao() {
+  probe_.reset();
+  candidate_.reset();
+  matcher_.reset();  // returns its blocks to the platform's arena
+  platform_.reset();
+}
+
+const OvIdentificaLog& OvSessaoComparacao::identifyLog() const { return matcher_->identifyLog(); }
+const OvVerificaLog& OvSessaoComparacao::verifyLog() const { return matcher_->verifyLog(); }
+
+void OvSessaoComparacao::defineParametrosIdentificacao(const ParametrosComparacao* params) {
+  if (params) identifyParams_ = *params;
+}
+
+void OvSessaoComparacao::defineParametrosVerificacao(const ParametrosComparacao* params) {
+  if (params) verifyParams_ = *params;
+}
+
+int OvSessaoComparacao::verifica(const unsigned char* query, const unsigned char* reference,
+                                 int* score) {
+  probePrepared_ = 0;  // a verification ends an identification run
+  ridgeBonus_ = 0;
+  *score = 0;
+  if (!candidate_->deserializa(reference) || !probe_->deserializa(query)) return -1;
+  lastResult_ = nullptr;
+  int result;
+  try {
+    matcher_->defineParametros(verifyParams_);
+    matcher_->preparaTemplate(*probe_, verifyParams_.p5, true);
+    result = matcher_->identificaImpressao(*probe_, *candidate_, verifyParams_.p5);
+  } catch (...) {
+    return -7;
+  }
+  *score = result;
+  if (result >= verifyParams_.p4) return 2;
+  return refina(verifyParams_, result, score, true);
+}
+
+int OvSessaoComparacao::preparaIdentificacao(const unsigned char* query) {
+  // Whatever happens next, the tables no longer describe the probe template.
+  probePrepared_ = 0;
+  if (!probe_->deserializa(query)) return -5;
+  try {
+    matcher_->defineParametros(identifyParams_);
+    matcher_->preparaTemplate(*probe_, identifyParams_.p5, false);
+  } catch (...) {
+    return -7;
+  }
+  probePrepared_ = 1;
+  return 1;
+}
+
+int OvSessaoComparacao::identifica(const unsigned char* candidate, int* score) {
+  ridgeBonus_ = 0;
+  *score = 0;
+  if (!probePrepared_) return -107;
+  if (!candidate_->deserializa(candidate)) return -1;
+  lastResult_ = nullptr;
+  int result;
+  try {
+    // The matcher keeps the parameters of the preparation: a new maximum
+    // rotation waits for the next one, while the threshold below is the
+    // engine's own and applies at once.
+    matcher_->identificaImpressaoUnica(*probe_, *candidate_, identifyParams_.p5);
+    result = matcher_->identifyLog().score;
+  } catch (...) {
+    return -7;
+  }
+  *score = result;
+  if (result >= identifyParams_.p4) return 2;
+  return refina(identifyParams_, result, score, false);
+}
+
+ResultadoComparacao* OvSessaoComparacao::resultadoVerificacao() {
+  lastResult_ = &matcher_->result();
+  exported_ = matcher_->lastExport();
+  return lastResult_;
+}
+
+ResultadoComparacao* OvSessaoComparacao::identificationBlock() const {
+  if (!matcher_->identifyLog().graph) return nullptr;
+  if (!lastResult_) {
+    exported_ = matcher_->exportaGrafo(*probe_, *candidate_);
+    lastResult_ = &matcher_->result();
+  }
+  return lastResult_;
+}
+
+ResultadoComparacao* OvSessaoComparacao::resultadoIdentificacao() { return identificationBlock(); }
+
+MatchedPairs OvSessaoComparacao::matchedPairs(uint8_t operation) const {
+  MatchedPairs pairs;
+  const OvResultadosLog* log = nullptr;
+  if (operation == 1) {
+    log = &matcher_->verifyLog();
+    lastResult_ = &matcher_->result();
+    exported_ = matcher_->lastExport();
+  } else if (operation == 2) {
+    if (!identificationBlock()) return pairs;
+    log = &matcher_->identifyLog();
+  } else {
+    return pairs;
+  }
+  pairs.block = lastResult_->values;
+  pairs.minutiae = std::min(log->matchedMinutiae, exported_.minutiae);
+  pairs.segments = std::min(log->matchedSegments, exported_.segments);
+  return pairs;
+}
+
+int OvSessaoComparacao::refina(const ParametrosComparacao& params, int score, int* scoreOut,
+                               bool verification) {
+  int count = 0;
+  if (params.p0 > 0 && score > params.p0) {
+    // The matched minutiae of the comparison itself.
+    const ResultadoComparacao* block =
+        verification ? resultadoVerificacao() : resultadoIdentificacao();
+    const OvResultadosLog& log = verification
+                                     ? static_cast<const OvResultadosLog&>(matcher_->verifyLog())
+                                     : static_cast<const OvResultadosLog&>(matcher_->identifyLog());
+    if (!refinementCandidates_) refinementCandidates_ = std::make_unique<ResultadoComparacao>();
+    count = 0;
+    if (block) {
+      count = std::min(log.matchedMinutiae, exported_.minutiae);
+      std::copy(block->values, block->values + ResultadoComparacao::kSize,
+                refinementCandidates_->values);
+    }
+  } else {
+    const int m = std::min(probe_->minutiaCount(), candidate_->minutiaCount());
+    if (m <= params.p1)
+      count = todosParesMinucias();
+    else if (m <= params.p2)
+      count = paresMinuciasDaLista();
+    else if (m <= params.p3)
+      count = paresMinuciasDoGrafo();
+    else
+      return 0;
+    if (count == 0) return 0;
+  }
+  const int bonus = bonusCristas(count);
+  ridgeBonus_ = bonus;
+  *scoreOut = score + bonus;
+  return score + bonus > params.p4 ? 2 : 0;
+}
+
+bool OvSessaoComparacao::addCandidate(int& count, int probeMinutia, int referenceMinutia,
+                                      int limit) {
+  if (count >= limit) return false;
+  int32_t* probes = refinementCandidates_->probeMinutiae();
+  int32_t* references = refinementCandidates_->referenceMinutiae();
+  for (int i = 0; i < count; ++i)
+    if (probes[i] == probeMinutia && references[i] == referenceMinutia) return true;
+  probes[count] = probeMinutia;
+  references[count] = referenceMinutia;
+  ++count;
+  return true;
+}
+
+int OvSessaoComparacao::todosParesMinucias() {
+  if (!refinementCandidates_) refinementCandidates_ = std::make_unique<ResultadoComparacao>();
+  int count = 0;
+  for (int j = 0; j < probe_->minutiaCount(); ++j)
+    for (int k = 0; k < candidate_->minutiaCount(); ++k)
+      if (!addCandidate(count, j, k, kAllPairsLimit)) return count;
+  return count;
+}
+
+int OvSessaoComparacao::paresMinuciasDaLista() {
+  if (!refinementCandidates_) refinementCandidates_ = std::make_unique<ResultadoComparacao>();
+  const ListaParesSegmentos& list = matcher_->mainList();
+  int count = 0;
+  for (int i = 0; i < list.count(); ++i) {
+    const TemplateEdge& p = probe_->edge(list[i].probeSegment);
+    const TemplateEdge& r = candidate_->edge(list[i].referenceSegment);
+    const int ra = list[i].inverted ? r.b : r.a;
+    const int rb = list[i].inverted ? r.a : r.b;
+    if (!addCandidate(count, p.a, ra, kListPairsLimit)) break;
+    if (!addCandidate(count, p.b, rb, kListPairsLimit)) break;
+  }
+  return count;
+}
+
+int OvSessaoComparacao::paresMinuciasDoGrafo() {
+  if (!refinementCandidates_) refinementCandidates_ = std::make_unique<ResultadoComparacao>();
+  OvVerificaLog log(nullptr);
+  matcher_->calculaPontuacao(*probe_, *candidate_, matcher_->mainList(), log);
+  const ExportedPairs written =
+      matcher_->graph().exportaResultado(*refinementCandidates_, *probe_, *candidate_);
+  return std::min(log.matchedMinutiae, written.minutiae);
+}
+
+int OvSessaoComparacao::bonusCristas(int count) {
+  // The ridge comparer that scores each candidate pair is not part of this
+  // build: every candidate contributes nothing.
+  (void)count;
+  return 0;
+}
