@@ -1,0 +1,129 @@
+// Speed of OvExtract end to end through the exports: one image per
+// iteration, cycling through the 80 images of FVC2002 DB1 (388 x 374,
+// 500 dpi) or DB2 (296 x 560 at 569 dpi, so resampled first). Per-image
+// times are collected so the median can be reported next to the mean. The
+// threaded run extracts on 8 contexts from 8 threads at once; its rate
+// against 8 times the one-thread rate is the scaling.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "acquisition/BitmapCodec.h"
+#include "dactyra.h"
+
+namespace {
+
+struct Image {
+  int width = 0, height = 0, dpi = 500;
+  std::vector<unsigned char> pixels;
+};
+
+std::string data_dir() {
+  const char* env = std::getenv("DACTYRA_DATA");
+  return env != nullptr ? env : DACTYRA_DEFAULT_DATA_DIR;
+}
+
+std::vector<Image> load_set(const std::string& set) {
+  std::vector<Image> out;
+  for (int finger = 101; finger <= 110; ++finger)
+    for (int take = 1; take <= 8; ++take) {
+      std::ifstream in(data_dir() + "/" + set + "/" + std::to_string(finger) + "_" + std::to_string(take) + ".bmp",
+                       std::ios::binary);
+      unsigned char* pixels = nullptr;
+      float dpiX = 0, dpiY = 0;
+      Image image;
+      if (!in || bmp_load_grey(in, &pixels, &image.width, &image.height, &dpiX, &dpiY) != 0) continue;
+      image.pixels.assign(pixels, pixels + static_cast<size_t>(image.width) * image.height);
+      bmp_free(pixels);
+      if (dpiX > 0) image.dpi = static_cast<int>(dpiX + 0.5f);
+      out.push_back(std::move(image));
+    }
+  return out;
+}
+
+const std::vector<Image>& images(int set) {
+  static const std::vector<Image> db1 = load_set("fvc2002_db1_b");
+  static const std::vector<Image> db2 = load_set("fvc2002_db2_b");
+  return set == 1 ? db1 : db2;
+}
+
+// The library stays initialised for the whole run; contexts 1.. are made on
+// first use.
+std::vector<int> contexts(int count) {
+  static const bool initialised = OvInitialize() == 0;
+  static std::vector<int> made = {0};
+  (void)initialised;
+  while (static_cast<int>(made.size()) < count) {
+    int context = -1;
+    if (OvCreateContext(&context) != 0) break;
+    made.push_back(context);
+  }
+  return made;
+}
+
+int extract(const Image& image, int context) {
+  std::vector<unsigned char> templ(16384);
+  int size = static_cast<int>(templ.size());
+  return OvExtract(image.pixels.data(), image.width, image.height, image.dpi, templ.data(), &size, context);
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void BM_OvExtract(benchmark::State& state) {
+  const auto& set = images(static_cast<int>(state.range(0)));
+  if (set.empty()) {
+    state.SkipWithError("reference images not present");
+    return;
+  }
+  const int context = contexts(1)[0];
+  std::vector<double> ms;
+  size_t i = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(extract(set[i++ % set.size()], context));
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  state.counters["median_ms"] = median(ms);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_OvExtract)->Arg(1)->Arg(2)->ArgName("db")->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// Every iteration extracts each DB1 image once on each of `threads` contexts
+// from as many threads.
+void BM_OvExtractThreads(benchmark::State& state) {
+  const auto& set = images(1);
+  if (set.empty()) {
+    state.SkipWithError("reference images not present");
+    return;
+  }
+  const int threads = static_cast<int>(state.range(0));
+  const std::vector<int> ctx = contexts(threads);
+  if (static_cast<int>(ctx.size()) < threads) {
+    state.SkipWithError("not enough contexts");
+    return;
+  }
+  for (auto _ : state) {
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+      workers.emplace_back([&, t] {
+        for (const Image& image : set) benchmark::DoNotOptimize(extract(image, ctx[t]));
+      });
+    for (auto& w : workers) w.join();
+  }
+  state.SetItemsProcessed(state.iterations() * threads * static_cast<int64_t>(set.size()));
+}
+BENCHMARK(BM_OvExtractThreads)->Arg(1)->Arg(8)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
