@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // One byte short must be refused without writing.
   if (decodedSize > 0) {
-    std::vector<unsigned char> small(static_cast<size_t>(decodedSize) - 1, 0xEE);
+    std::vector<unsigned char> small(static_cast<size_t>(decodedSize), 0xEE);
     int smallSize = decodedSize - 1;
     if (decodeBase64(text, length, small.data(), &smallSize) != -114) std::abort();
     if (smallSize != decodedSize - 1) std::abort();
