@@ -13,6 +13,7 @@
 #include "extraction/lfs/lfs.h"
 #include "support/synthetic_print.h"
 #include "support/test_data.h"
+#include "templates/SerializadorISO.h"
 
 namespace {
 
@@ -191,6 +192,39 @@ TEST(GetMinutiae, PointsIntoTheBodyForEndingsAndForks) {
       }
     }
   }
+}
+
+// From the detector through the template angle (360 - (trunc(5.625 m + 90)
+// mod 360)) to the ISO direction byte: the record of an ending points from it
+// into its ridge, that of a fork from between its branches into the valley
+// there, away from the stem. Checked against the drawn print itself.
+TEST(GetMinutiae, IsoDirectionsPointAlongTheRidgeOfAnEndingAndBetweenTheBranchesOfAFork) {
+  for (int type : {RIDGE_ENDING, BIFURCATION})
+    for (double angle : {0.0, 60.0, 135.0}) {
+      SyntheticPrint p = dactyra::test::make_minutiae_print(160, 160, angle, {{80, 80, type, true}});
+      Detection d(p);
+      ASSERT_EQ(d.ret, 0);
+      const MINUTIA* found = nullptr;
+      for (int i = 0; i < d.minutiae->num; ++i)
+        if (std::hypot(d.minutiae->list[i]->x - p.minutiae[0].x, d.minutiae->list[i]->y - p.minutiae[0].y) <= 8)
+          found = d.minutiae->list[i];
+      ASSERT_NE(found, nullptr) << type << " " << angle;
+      EXPECT_EQ(found->type, type);
+      const int templateAngle = (360 - static_cast<int>(std::trunc(found->direction * 5.625 + 90.0)) % 360) % 360;
+      const double iso = SerializadorISO::directionByte(templateAngle) * 360.0 / 256.0 * M_PI / 180.0;
+      // Counter-clockwise from east with y up, so up on the screen is 90.
+      int onRidge = 0, samples = 0;
+      for (int r = 4; r <= 12; ++r) {
+        const int x = static_cast<int>(std::lround(found->x + r * std::cos(iso)));
+        const int y = static_cast<int>(std::lround(found->y - r * std::sin(iso)));
+        onRidge += p.isRidge(x, y);
+        ++samples;
+      }
+      if (type == RIDGE_ENDING)
+        EXPECT_GE(onRidge, samples - 2) << angle;
+      else
+        EXPECT_LE(onRidge, 2) << angle;
+    }
 }
 
 // Clean areas reach 0.6; inside a noise patch the value follows the block
