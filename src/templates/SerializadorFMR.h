@@ -14,6 +14,10 @@
 
 struct TemplateMinutia;
 
+// Type code of a minutia that a record marks as neither a ridge ending nor a
+// bifurcation.
+inline constexpr uint8_t kOtherMinutia = 0;
+
 // What a template becomes in a record: the minutiae of the view in template
 // order, each template minutia's view index (-1 when it is not in the view),
 // the cores and deltas that go into a block of their own, the segments between

@@ -34,8 +34,10 @@ bool SerializadorISO::claimsHeader(const uint8_t* header) const {
 
 bool SerializadorISO::acceptsEmptyView() const { return false; }
 
+// Minutiae of type 0 ("other", as records read elsewhere carry them) keep
+// their type; the reserved type 3 has no stored form.
 bool SerializadorISO::writesInView(const TemplateMinutia& m) const {
-  return m.type == kRidgeEnding || m.type == kBifurcation;
+  return m.type == kOtherMinutia || m.type == kRidgeEnding || m.type == kBifurcation;
 }
 
 bool SerializadorISO::keepsSingularPointsApart() const { return true; }

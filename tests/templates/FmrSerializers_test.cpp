@@ -190,8 +190,8 @@ TEST(FmrSerializers, RecordDirectionIsTheTemplateAngleTurnedHalfACircle) {
   }
 }
 
-TEST(SerializadorISO, WritesCoresAndDeltasInTheirBlockAndSkipsOtherTypes) {
-  const auto tpl = makeTemplate({{10, 10, 0, 0},
+TEST(SerializadorISO, WritesCoresAndDeltasInTheirBlockAndSkipsTheReservedType) {
+  const auto tpl = makeTemplate({{10, 10, kOtherMinutia, 0},
                                  {20, 20, kRidgeEnding, 45},
                                  {30, 30, 3, 0},
                                  {40, 40, kBifurcation, 90},
@@ -201,34 +201,41 @@ TEST(SerializadorISO, WritesCoresAndDeltasInTheirBlockAndSkipsOtherTypes) {
   const Bytes record = write(*tpl, kFormatIso);
   ASSERT_FALSE(record.empty());
   EXPECT_TRUE(passesRecordChecker(record, "iso"));
-  EXPECT_EQ(record[24 + 3], 2) << "only ridge endings and bifurcations are counted";
+  EXPECT_EQ(record[24 + 3], 3) << "the reserved type 3 is neither written nor counted";
+  EXPECT_EQ(record[24 + 4] >> 6, kOtherMinutia);
   // Core and delta block: one core and one delta, 4 bytes each.
-  const size_t ext = 24 + 4 + 12;
+  const size_t ext = 24 + 4 + 18;
   EXPECT_EQ(Bytes(record.begin() + ext + 2, record.begin() + ext + 16),
             fromHex("00 02 00 0e 01 00 32 00 3c 01 00 46 00 50"));
-  // Only the edge between two written minutiae remains, in view indices.
-  EXPECT_EQ(Bytes(record.end() - 12, record.end()), fromHex("10 01 00 0c 53 45 47 00 01 00 00 01"));
-  EXPECT_EQ(record.size(), 46u + 6 * 2 + 4 * 2 + 2 * 1);
+  // Only the edges between two written minutiae remain, in view indices.
+  EXPECT_EQ(Bytes(record.end() - 14, record.end()),
+            fromHex("10 01 00 0e 53 45 47 00 02 00 00 01 01 02"));
+  EXPECT_EQ(record.size(), 46u + 6 * 3 + 4 * 2 + 2 * 2);
 
   const auto back = readRecord(record);
   ASSERT_TRUE(back);
-  ASSERT_EQ(back->minutiaCount(), 4);
-  EXPECT_EQ(back->minutia(2).type, kCore);
-  EXPECT_EQ(back->minutia(2).angle, 0) << "written without direction";
-  EXPECT_EQ(back->minutia(3).type, kDelta);
-  EXPECT_EQ(back->minutia(3).y, 80);
+  ASSERT_EQ(back->minutiaCount(), 5);
+  EXPECT_EQ(back->minutia(0).type, kOtherMinutia);
+  EXPECT_EQ(back->minutia(3).type, kCore);
+  EXPECT_EQ(back->minutia(3).angle, 0) << "written without direction";
+  EXPECT_EQ(back->minutia(4).type, kDelta);
+  EXPECT_EQ(back->minutia(4).y, 80);
+  EXPECT_EQ(back->edgeCount(), 2);
 }
 
 TEST(SerializadorANSI, WritesEveryMinutiaAndAllEdges) {
-  const auto tpl = makeTemplate({{10, 10, kRidgeEnding, 0}, {20, 20, kDelta, 90}, {30, 30, 0, 0}},
-                                {{0, 1}, {1, 2}});
+  const auto tpl = makeTemplate(
+      {{10, 10, kRidgeEnding, 0}, {20, 20, kDelta, 90}, {30, 30, kOtherMinutia, 0}, {40, 40, kCore, 0}},
+      {{0, 1}, {1, 2}});
   const Bytes record = write(*tpl, kFormatAnsi);
-  ASSERT_EQ(record.size(), 42u + 6 * 3 + 2 * 2);
+  ASSERT_EQ(record.size(), 42u + 6 * 4 + 2 * 2);
   EXPECT_TRUE(passesRecordChecker(record, "ansi"));
   const auto back = readRecord(record);
   ASSERT_TRUE(back);
   EXPECT_EQ(back->minutia(1).type, kRidgeEnding);
   EXPECT_EQ(back->minutia(1).angle, 90);
+  EXPECT_EQ(back->minutia(2).type, kOtherMinutia);
+  EXPECT_EQ(back->minutia(3).type, kRidgeEnding);
   EXPECT_EQ(back->edgeCount(), 2);
 }
 

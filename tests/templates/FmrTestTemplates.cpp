@@ -28,6 +28,16 @@ Bytes fromHex(const char* hex) {
   return bytes;
 }
 
+std::string toHex(const Bytes& bytes) {
+  std::string hex;
+  char digits[4];
+  for (uint8_t b : bytes) {
+    std::snprintf(digits, sizeof digits, "%02x ", b);
+    hex += digits;
+  }
+  return hex;
+}
+
 Bytes readFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   return Bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

@@ -13,6 +13,7 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes fromHex(const char* hex);
 Bytes readFile(const std::string& path);
+std::string toHex(const Bytes& bytes);
 
 struct MinutiaSpec {
   int x, y, type, angle;
