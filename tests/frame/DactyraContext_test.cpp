@@ -5,7 +5,12 @@
 #include <climits>
 #include <cstring>
 
+#include <fstream>
+#include <iterator>
+#include <vector>
+
 #include "FakeContextParts.h"
+#include "support/test_data.h"
 
 namespace {
 
@@ -164,6 +169,29 @@ TEST_F(DactyraContextTest, ConvertRefusesUnknownFormatsAndUnreadableSources) {
   EXPECT_EQ(context.convertTemplate(templ, destination, &size, 1), -208) << "zero bytes are no template";
   EXPECT_EQ(size, static_cast<int>(sizeof templ));
   for (unsigned char b : destination) ASSERT_EQ(b, 0xEE);
+}
+
+TEST_F(DactyraContextTest, ConvertWritesOnlyWhenTheWholeTemplateFits) {
+  DACTYRA_REQUIRE_DATA(path, "records/open-extractor/a001_03p.ist");
+  std::ifstream file(path, std::ios::binary);
+  const std::vector<unsigned char> record((std::istreambuf_iterator<char>(file)),
+                                          std::istreambuf_iterator<char>());
+  std::vector<unsigned char> destination(20000, 0xEE);
+  int needed = static_cast<int>(destination.size());
+  ASSERT_EQ(context.convertTemplate(record.data(), destination.data(), &needed, 1), 0);
+  ASSERT_GT(needed, 0);
+  ASSERT_LT(needed, 20000);
+
+  for (int capacity : {needed - 1, 0, -1}) {
+    std::vector<unsigned char> small(static_cast<size_t>(needed), 0xEE);
+    int size = capacity;
+    EXPECT_EQ(context.convertTemplate(record.data(), small.data(), &size, 1), -114) << capacity;
+    EXPECT_EQ(size, capacity);
+    EXPECT_EQ(small[0], 0xEE);
+  }
+  int size = needed;
+  EXPECT_EQ(context.convertTemplate(record.data(), destination.data(), &size, 200), 0);
+  EXPECT_GT(size, 0);
 }
 
 // ---- Matching ---------------------------------------------------------------
