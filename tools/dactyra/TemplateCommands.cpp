@@ -42,7 +42,7 @@ const char* kExtractUsage =
     "Exit code 0 when every image gave a template, 3 otherwise.\n";
 
 const char* kConvertUsage =
-    "usage: dactyra convert TEMPLATE --format 1|2|3|classic|iso|ansi -o FILE\n"
+    "usage: dactyra convert TEMPLATE --format 1|2|3|classic|iso|ansi -o FILE [--json]\n"
     "Reads a template in any supported format and writes it in another.\n";
 
 const char* kInfoUsage =
@@ -112,7 +112,7 @@ int run_extract(const std::vector<std::string>& words) {
 
 int run_convert(const std::vector<std::string>& words) {
   if (wants_help(words, kConvertUsage)) return kExitOk;
-  Arguments args(words, {"--format", "-o"}, {});
+  Arguments args(words, {"--format", "-o"}, {"--json"});
   if (args.positional().size() != 1) throw UsageError("convert takes one template");
   const auto formatName = args.value("--format");
   const auto output = args.value("-o");
@@ -122,6 +122,12 @@ int run_convert(const std::vector<std::string>& words) {
   Library library;
   const auto converted = convert_template(read_file_bytes(path, kMaxTemplateFile), path, 0, format);
   write_bytes(*output, converted);
+  if (args.flag("--json"))
+    std::cout << "{\"template\": " << json_string(*output) << ", \"format\": " << json_string(*formatName)
+              << ", \"bytes\": " << converted.size() << "}\n";
+  else
+    std::cout << path << " -> " << *output << " (format " << *formatName << ", " << converted.size()
+              << " bytes)\n";
   return kExitOk;
 }
 
