@@ -137,7 +137,9 @@ DACTYRA_API int OvIdentifyPrepare(const unsigned char* query, int context);
  * -5 (reference, score); -112; -8; -107 no prepared probe; -7; -113. */
 DACTYRA_API int OvIdentify(const unsigned char* reference, int* score, int context);
 /* Accepts 10 <= threshold <= 200 and 0 <= rotationMax <= 180 (0); otherwise
- * restores the defaults and returns 3. -2; -112. */
+ * restores the built-in defaults (threshold 45 for identification, 25 for
+ * verification, rotation 180) and returns 3. A new context starts at 35 and
+ * 20. -2; -112. */
 DACTYRA_API int OvSetIdentifyParameters(int threshold, int rotationMax, int context);
 DACTYRA_API int OvSetVerifyParameters(int threshold, int rotationMax, int context);
 /* 0; -2; -5 (threshold, rotationMax); -112. */
@@ -149,18 +151,28 @@ DACTYRA_API int OvGetVerifyParameters(int* threshold, int* rotationMax, int cont
 /* Drops the context's enrolment samples. 0; -2; -112. */
 DACTYRA_API int OvStartEnroll(int context);
 /* Adds one capture. The first two accepted captures return 0 and write
- * nothing; from the third on the captures are fused and the template written,
- * returning the enrolment quality class 0..3; 4 when 20 are already held.
- * -2; -5 (template, pixels, size, quality); -112; -108; -115; -114; -208; -113. */
+ * nothing (templ, *size and *quality keep their values); from the third on
+ * the captures are fused, the template written in the given format and
+ * *quality set, returning the enrolment quality class 0..3. A fusion that
+ * keeps too few samples also returns 0 with nothing written. 4 when 20
+ * captures are already held. -2; -5 (template, pixels, size, quality); -112;
+ * -208 unknown format (refused before the image is looked at); -108; -115;
+ * -114; -113. A call that fails after extraction leaves the held captures as
+ * they were, so it may simply be repeated. */
 DACTYRA_API int OvEnroll(const unsigned char* pixels, int width, int height, int resolution,
                          unsigned char* templ, int* size, int* quality, int format, int context);
 
 /* ---- Base64 text form of template buffers (no initialisation needed) ---- */
 
-/* Text is not NUL-terminated. 0; -5 null pointer or negative length; -114. */
+/* RFC 4648 standard alphabet with '=' padding and no line breaks; the text is
+ * not NUL-terminated. 0; -5 null pointer or negative length; -114 the output
+ * does not fit (output and *size untouched). Decoding stops without error at
+ * the first NUL, '=' or character outside the alphabet and decodes what came
+ * before it. No initialisation needed; safe from any thread. */
 DACTYRA_API int OvEncodeBase64(const unsigned char* data, int length, char* text, int* size);
 DACTYRA_API int OvDecodeBase64(const char* text, int length, unsigned char* data, int* size);
-/* 1 when every character is of the base64 alphabet or '=', else 0. */
+/* 1 when length is a multiple of 4 and every character is of the base64
+ * alphabet or '=' (anywhere), else 0 (also for a null text). */
 DACTYRA_API unsigned char OvIsBase64Encoding(const char* text, int length);
 
 /* ---- Capture and images -------------------------------------------------- */

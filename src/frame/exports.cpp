@@ -18,12 +18,17 @@ bool allSet(const Pointers*... pointers) {
   return (... && (pointers != nullptr));
 }
 
-// Runs one context operation under the context's mutex.
+// Runs one context operation under the context's mutex. The context catches
+// what its parts throw; this catches a failure of the lock itself.
 template <typename Operation>
 int onContext(int context, Operation operation) {
-  LockedContext locked(context);
-  if (!locked.context()) return OV_INVALID_CONTEXT;
-  return operation(*locked.context());
+  try {
+    LockedContext locked(context);
+    if (!locked.context()) return OV_INVALID_CONTEXT;
+    return operation(*locked.context());
+  } catch (...) {
+    return OV_INTERNAL_ERROR;
+  }
 }
 
 }  // namespace
