@@ -190,9 +190,12 @@ TEST_F(ExportsTest, FinalizeEndsEveryContextAndInitializeStartsAgain) {
   EXPECT_EQ(OvFinalize(), OV_NOT_INITIALISED);
   int context = kSentinel;
   EXPECT_EQ(OvCreateContext(&context), OV_NOT_INITIALISED);
+  EXPECT_EQ(OvCreateContext(nullptr), OV_NOT_INITIALISED);
   EXPECT_EQ(OvDestroyContext(0), OV_NOT_INITIALISED);
 
   ASSERT_EQ(OvInitialize(), 0);
+  EXPECT_EQ(OvCreateContext(nullptr), OV_NULL_POINTER);
+  EXPECT_EQ(parts.modulesAlive, 1);
   ASSERT_EQ(OvCreateContext(&context), 0);
   ASSERT_EQ(OvSetVerifyParameters(100, 10, 0), 0);
   EXPECT_EQ(OvFinalize(), 0);
