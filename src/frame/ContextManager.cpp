@@ -37,20 +37,22 @@ int ContextManager::initialize() {
   return result;
 }
 
-int ContextManager::finalize() {
-  initialised_.store(0, std::memory_order_release);
+void ContextManager::deleteAllContexts() {
   for (int i = 0; i < kSlots; ++i) {
     std::lock_guard<std::mutex> slotLock(contextMutexes_[i]);
-    if (slots_[i].load()) emptySlot(i);
+    emptySlot(i);
   }
+}
+
+int ContextManager::finalize() {
+  // Cleared first, so that exports starting from here on see no library.
+  initialised_.store(0, std::memory_order_release);
+  deleteAllContexts();
   return OV_SUCCESS;
 }
 
 void ContextManager::destroyAll() {
-  for (int i = 0; i < kSlots; ++i) {
-    std::lock_guard<std::mutex> slotLock(contextMutexes_[i]);
-    if (slots_[i].load()) emptySlot(i);
-  }
+  deleteAllContexts();
   initialised_.store(0, std::memory_order_release);
 }
 

@@ -46,7 +46,10 @@ class ContextManager {
   static bool validIndex(int index) { return index >= 0 && index < kSlots; }
   // Builds a context into an empty slot whose mutex is held.
   int fillSlot(int index);
+  // Deletes the context of a slot whose mutex is held, if there is one.
   void emptySlot(int index);
+  // Empties every slot, each under its mutex, in order.
+  void deleteAllContexts();
 
   std::atomic<uint8_t> initialised_{0};
   // Written only under the slot's mutex; atomic so that createContext may
