@@ -7,6 +7,7 @@
 #include "frame/Base64.h"
 #include "frame/ContextManager.h"
 #include "frame/DactyraContext.h"
+#include "frame/LockedContext.h"
 
 namespace {
 
