@@ -30,36 +30,45 @@ class CandidateDetector {
                     const LFSPARMS& p)
       : out_(out), image_(image), maps_(maps), p_(p) {}
 
+  // Both scans walk rows of a buffer: the image itself for the horizontal
+  // scan, its transpose for the vertical one.
   void scan(Scan scan) {
-    const int lines = scan == Scan::Horizontal ? image_.height - 1 : image_.width - 1;
-    const int length = scan == Scan::Horizontal ? image_.width : image_.height;
-    std::vector<Run> runs;
-    runs.reserve(length);
-    for (int line = 0; line < lines; ++line) {
-      runs.clear();
-      for (int i = 0; i < length; ++i) {
-        const int code = pairCode(scan, line, i);
-        if (!runs.empty() && runs.back().code == code)
-          runs.back().end = i;
-        else
-          runs.push_back({code, i, i});
+    const int w = image_.width, h = image_.height;
+    const std::uint8_t* lines = image_.pixels;
+    if (scan == Scan::Vertical) {
+      transposed_.resize(static_cast<size_t>(w) * h);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) transposed_[static_cast<size_t>(x) * h + y] = image_.pixels[static_cast<size_t>(y) * w + x];
+      lines = transposed_.data();
+    }
+    const int count = scan == Scan::Horizontal ? h : w;
+    const int length = scan == Scan::Horizontal ? w : h;
+    for (int line = 0; line + 1 < count; ++line) {
+      const std::uint8_t* first = lines + static_cast<size_t>(line) * length;
+      const std::uint8_t* second = first + length;
+      int before = -1;  // code of the run before the current one, -1 at the start
+      Run current{pairCode(first[0], second[0]), 0, 0};
+      for (int i = 1; i < length; ++i) {
+        const int code = pairCode(first[i], second[i]);
+        if (code == current.code) continue;
+        current.end = i - 1;
+        // Only a run with ridge in exactly one line can be a pattern's middle.
+        if (before >= 0 && (current.code == kFirstRidge || current.code == kSecondRidge))
+          match(scan, line, before, current, code);
+        before = current.code;
+        current = {code, i, i};
       }
-      for (size_t r = 1; r + 1 < runs.size(); ++r) match(scan, line, runs[r - 1], runs[r], runs[r + 1]);
     }
   }
 
  private:
-  int pairCode(Scan scan, int line, int i) const {
-    const bool first = scan == Scan::Horizontal ? image_.at(i, line) == kRidgePixel
-                                                : image_.at(line, i) == kRidgePixel;
-    const bool second = scan == Scan::Horizontal ? image_.at(i, line + 1) == kRidgePixel
-                                                 : image_.at(line + 1, i) == kRidgePixel;
-    return (first ? kFirstRidge : 0) | (second ? kSecondRidge : 0);
+  static int pairCode(std::uint8_t first, std::uint8_t second) {
+    return (first == kRidgePixel ? kFirstRidge : 0) | (second == kRidgePixel ? kSecondRidge : 0);
   }
 
   // The ten patterns: a run of identical pairs between two flanking pairs.
-  void match(Scan scan, int line, const Run& before, const Run& middle, const Run& after) {
-    const bool flanksValley = before.code == kBothValley && after.code == kBothValley;
+  void match(Scan scan, int line, int before, const Run& middle, int after) {
+    const bool flanksValley = before == kBothValley && after == kBothValley;
     auto ridgeIn = [](int code, int bit) { return (code & bit) != 0; };
     int type, inSecond, id;
     if (flanksValley && (middle.code == kFirstRidge || middle.code == kSecondRidge)) {
@@ -68,13 +77,13 @@ class CandidateDetector {
       inSecond = middle.code == kSecondRidge;
       id = inSecond;
     } else if ((middle.code == kFirstRidge || middle.code == kSecondRidge) &&
-               ridgeIn(before.code, middle.code == kFirstRidge ? kSecondRidge : kFirstRidge) &&
-               ridgeIn(after.code, middle.code == kFirstRidge ? kSecondRidge : kFirstRidge)) {
+               ridgeIn(before, middle.code == kFirstRidge ? kSecondRidge : kFirstRidge) &&
+               ridgeIn(after, middle.code == kFirstRidge ? kSecondRidge : kFirstRidge)) {
       // A valley present in one line only, between ridge on both sides of it
       // in that line: a valley ending, that is a bifurcation.
       type = BIFURCATION;
       inSecond = middle.code == kFirstRidge;  // the valley lies in the second line
-      id = 2 + inSecond * 4 + (before.code == kBothRidge ? 2 : 0) + (after.code == kBothRidge ? 1 : 0);
+      id = 2 + inSecond * 4 + (before == kBothRidge ? 2 : 0) + (after == kBothRidge ? 1 : 0);
     } else {
       return;
     }
@@ -188,6 +197,7 @@ class CandidateDetector {
   BinaryView& image_;
   const ImageMaps& maps_;
   const LFSPARMS& p_;
+  std::vector<std::uint8_t> transposed_;
 };
 
 }  // namespace
