@@ -101,10 +101,22 @@ std::vector<TemplateMinutia> make_impression(const Finger& finger, const Impress
     m.angle = static_cast<int16_t>(wrap_degrees(m.angle + how.rotation));
     seen.push_back(m);
   };
+  // The elastic part: one smooth wave per axis, of random phase.
+  const double phaseX = random.unit() * 2 * kPi, phaseY = random.unit() * 2 * kPi;
+  const double wave = 2 * kPi / 300;
+  // The area the sensor saw: the print's ellipse, shifted.
+  const int seenX = random.uniform(-how.visibleShift, how.visibleShift);
+  const int seenY = random.uniform(-how.visibleShift, how.visibleShift);
   for (TemplateMinutia m : finger.minutiae) {
     if (random.chance(how.dropRate)) continue;
-    m.x = static_cast<int16_t>(m.x + random.uniform(-how.positionJitter, how.positionJitter));
-    m.y = static_cast<int16_t>(m.y + random.uniform(-how.positionJitter, how.positionJitter));
+    const double ex = (m.x - 250 - seenX) / 150.0, ey = (m.y - 250 - seenY) / 190.0;
+    if (ex * ex + ey * ey > 1) continue;
+    const double bendX = how.distortion * std::sin(wave * m.y + phaseX);
+    const double bendY = how.distortion * std::sin(wave * m.x + phaseY);
+    m.x = static_cast<int16_t>(m.x + std::lround(bendX) +
+                               random.uniform(-how.positionJitter, how.positionJitter));
+    m.y = static_cast<int16_t>(m.y + std::lround(bendY) +
+                               random.uniform(-how.positionJitter, how.positionJitter));
     m.angle = static_cast<int16_t>(m.angle + random.uniform(-how.angleJitter, how.angleJitter));
     place(m);
   }

@@ -45,6 +45,8 @@ struct Impression {
   int angleJitter = 8;         // each direction turns by up to this many degrees
   double dropRate = 0.12;      // share of the finger's minutiae not seen
   double spuriousRate = 0.10;  // extra minutiae, as a share of the finger's
+  int distortion = 0;          // smooth elastic displacement, at most this many pixels
+  int visibleShift = 0;        // the area the sensor saw moves by up to this many pixels
 };
 
 // The frame every kit template lives in: the context's.
