@@ -32,7 +32,10 @@ void scale_axis(int length, int dpi, int frame, int* output, int* cut) {
   const int scaled = static_cast<int>(std::trunc(length / resolution * kInternalDpi));
   if (scaled > frame) {
     *output = frame;
-    *cut = length - static_cast<int>(std::trunc(resolution * (static_cast<double>(frame) / kInternalDpi)));
+    // A frame narrower than one input pixel at this resolution still takes
+    // one pixel.
+    const int kept = static_cast<int>(std::trunc(resolution * (static_cast<double>(frame) / kInternalDpi)));
+    *cut = length - std::max(kept, 1);
   } else {
     *output = scaled;
     *cut = 0;
@@ -45,7 +48,7 @@ int WorkingImage::load(const unsigned char* pixels, int width, int height, int r
                        int frameWidth, int frameHeight) {
   const bool native = resX == kInternalDpi && resY == kInternalDpi;
   if (!native && (!resolution_accepted(resX) || !resolution_accepted(resY))) return -2;
-  if (!side_accepted(width) || !side_accepted(height)) {
+  if (!side_accepted(width) || !side_accepted(height) || frameWidth < 1 || frameHeight < 1) {
     release();
     return -3;
   }

@@ -13,7 +13,7 @@ class WorkingImage {
   // Fills the image from 8-bit grey pixels (rows top first, no padding) at
   // the given resolutions. Returns 1; -2 for a resolution outside 50..5000
   // (the image is left as it was); -3 for a side below 20 or above
-  // kMaxInputSide (the image is released).
+  // kMaxInputSide, or an empty frame (the image is released).
   int load(const unsigned char* pixels, int width, int height, int resX, int resY, int frameWidth,
            int frameHeight);
 

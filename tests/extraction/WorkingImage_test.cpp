@@ -153,3 +153,18 @@ TEST(WorkingImage, RefusedResolutionLeavesTheImageAndRefusedSizeReleasesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WorkingImage, FrameSmallerThanOneInputPixelStillTakesOne) {
+  std::vector<unsigned char> pixels(40 * 60, 77);
+  WorkingImage image;
+  ASSERT_EQ(image.load(pixels.data(), 40, 60, 499, 499, 1, 1), 1);
+  EXPECT_EQ(image.width(), 1);
+  EXPECT_EQ(image.height(), 1);
+  EXPECT_EQ(image.pixels()[0], 77);
+  EXPECT_EQ(image.load(pixels.data(), 40, 60, 500, 500, 0, 500), -3);
+  EXPECT_TRUE(image.empty());
+}
+
+}  // namespace
