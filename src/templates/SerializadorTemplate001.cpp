@@ -29,8 +29,8 @@ uint8_t* SerializadorTemplate001::serializa(const OvTemplate& tpl, uint8_t* buff
   const int n = tpl.minutiaCount();
   const int m = tpl.edgeCount();
   // One byte per count and per edge end; the reader takes the edge count as
-  // a signed 16-bit value.
-  if (n > 255 || m > kMaxStoredEdges16) return nullptr;
+  // a signed 16-bit value and refuses a record without minutiae.
+  if (n < 1 || n > 255 || m > kMaxStoredEdges16) return nullptr;
   for (int e = 0; e < m; ++e) {
     if (tpl.edge(e).a > 255 || tpl.edge(e).b > 255) return nullptr;
   }

@@ -151,6 +151,7 @@ TEST(WritersRefuse, WhatTheirFormatCannotHoldAndShortBuffers) {
   OvTemplate empty;
   int size = 100;
   uint8_t out[100];
+  EXPECT_EQ(writeTemplateById(empty, out, &size, kFormat1), nullptr);  // no reader takes it
   EXPECT_EQ(writeTemplateById(empty, out, &size, kFormat2), nullptr);  // no origin
   EXPECT_EQ(writeTemplateById(empty, out, &size, kFormat3), nullptr);
   EXPECT_EQ(writeTemplateById(empty, out, &size, kFormatClassic), nullptr);
