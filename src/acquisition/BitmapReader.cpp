@@ -127,12 +127,15 @@ int read_colour_table(std::istream& in, int64_t entries, Rgb (&colours)[256]) {
 // Writes decoded pixels in the caller's format.
 class PixelSink {
  public:
-  PixelSink(unsigned char* out, int width, bool grey) : out_(out), width_(width), grey_(grey) {}
+  PixelSink(unsigned char* out, int width, bool grey, const Rgb (&colours)[256])
+      : out_(out), width_(width), grey_(grey), colours_(colours) {
+    for (int i = 0; i < 256; ++i) greyOfIndex_[i] = grey_of(colours[i]);
+  }
 
   void put(int row, int column, Rgb c) {
     const std::size_t at = static_cast<std::size_t>(row) * width_ + column;
     if (grey_) {
-      out_[at] = static_cast<unsigned char>((c.red + c.green + c.blue) / 3);
+      out_[at] = grey_of(c);
     } else {
       out_[3 * at] = c.red;
       out_[3 * at + 1] = c.green;
@@ -140,14 +143,27 @@ class PixelSink {
     }
   }
 
+  void putIndex(int row, int column, int index) {
+    if (grey_) {
+      out_[static_cast<std::size_t>(row) * width_ + column] = greyOfIndex_[index];
+    } else {
+      put(row, column, colours_[index]);
+    }
+  }
+
  private:
+  static unsigned char grey_of(Rgb c) {
+    return static_cast<unsigned char>((c.red + c.green + c.blue) / 3);
+  }
+
   unsigned char* out_;
   int width_;
   bool grey_;
+  const Rgb (&colours_)[256];
+  unsigned char greyOfIndex_[256];
 };
 
-int read_uncompressed(std::istream& in, const BitmapLayout& layout, const Rgb (&colours)[256],
-                      PixelSink& sink) {
+int read_uncompressed(std::istream& in, const BitmapLayout& layout, PixelSink& sink) {
   std::vector<unsigned char> row(padded_row_bytes(layout.width, layout.depth));
   const int depth = layout.depth;
   for (int r = 0; r < layout.height; ++r) {
@@ -161,17 +177,19 @@ int read_uncompressed(std::istream& in, const BitmapLayout& layout, const Rgb (&
         sink.put(target, x, {p[2], p[1], p[0]});
         continue;
       }
+      if (depth == 8) {
+        sink.putIndex(target, x, row[x]);
+        continue;
+      }
       const std::size_t bit = static_cast<std::size_t>(x) * depth;
       const int shift = 8 - depth - static_cast<int>(bit % 8);
-      const int index = (row[bit / 8] >> shift) & ((1 << depth) - 1);
-      sink.put(target, x, colours[index]);
+      sink.putIndex(target, x, (row[bit / 8] >> shift) & ((1 << depth) - 1));
     }
   }
   return BMP_READ_OK;
 }
 
-int read_run_length(std::istream& in, const BitmapLayout& layout, const Rgb (&colours)[256],
-                    PixelSink& sink) {
+int read_run_length(std::istream& in, const BitmapLayout& layout, PixelSink& sink) {
   // Read in chunks so a hostile image-size field costs no more than the file holds.
   std::vector<uint8_t> data;
   while (data.size() < layout.imageSize) {
@@ -191,7 +209,7 @@ int read_run_length(std::istream& in, const BitmapLayout& layout, const Rgb (&co
   }
   for (int r = 0; r < layout.height; ++r) {
     const uint8_t* row = indices.data() + static_cast<std::size_t>(r) * layout.width;
-    for (int x = 0; x < layout.width; ++x) sink.put(layout.height - 1 - r, x, colours[row[x]]);
+    for (int x = 0; x < layout.width; ++x) sink.putIndex(layout.height - 1 - r, x, row[x]);
   }
   return BMP_READ_OK;
 }
@@ -225,10 +243,9 @@ int bmp_load(std::istream& in, bool grey, unsigned char** pixels, int* width, in
         static_cast<std::size_t>(layout.width) * layout.height * (grey ? 1 : 3);
     std::unique_ptr<unsigned char[]> out(new (std::nothrow) unsigned char[bytes]);
     if (!out) return BMP_READ_NO_MEMORY;
-    PixelSink sink(out.get(), layout.width, grey);
-    const int r = layout.compression == kBitmapUncompressed
-                      ? read_uncompressed(in, layout, colours, sink)
-                      : read_run_length(in, layout, colours, sink);
+    PixelSink sink(out.get(), layout.width, grey, colours);
+    const int r = layout.compression == kBitmapUncompressed ? read_uncompressed(in, layout, sink)
+                                                            : read_run_length(in, layout, sink);
     if (r != BMP_READ_OK) return r;
     *pixels = out.release();
     *width = layout.width;

@@ -83,6 +83,10 @@ std::vector<uint8_t> encode_uncompressed(const SourceImage& src, int width, int 
         src.colour(source, x, p[2], p[1], p[0]);
         continue;
       }
+      if (depth == 8) {
+        out[x] = src.index(source, x);
+        continue;
+      }
       const std::size_t bit = static_cast<std::size_t>(x) * depth;
       const int shift = 8 - depth - static_cast<int>(bit % 8);
       out[bit / 8] |= static_cast<uint8_t>(src.index(source, x) << shift);
