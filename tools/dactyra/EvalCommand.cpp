@@ -189,7 +189,7 @@ int run_eval(const std::vector<std::string>& words) {
   }
   char line[128];
   auto row = [&](const char* label, const std::string& value) {
-    std::snprintf(line, sizeof line, "%-28s %s\n", label, value.c_str());
+    std::snprintf(line, sizeof line, "%-30s %s\n", label, value.c_str());
     std::cout << line;
   };
   auto fixed = [](double v, int digits) {
