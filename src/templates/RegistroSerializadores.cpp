@@ -59,12 +59,19 @@ uint8_t* writeTemplateById(const OvTemplate& tpl, uint8_t* buffer, int* size, in
 const uint8_t* readTemplateWith(const SerializadorTemplate* const* serializers, OvTemplate& tpl,
                                 const uint8_t* buffer, size_t length) {
   if (buffer == nullptr) return nullptr;
+  // Without a known length, the first header that claims the buffer tells how
+  // long it is: a later, weaker recogniser must not read past that record.
+  size_t bound = length;
   for (const SerializadorTemplate* const* s = serializers; *s != nullptr; ++s) {
     try {
-      if (!(*s)->reconhece(buffer, length)) continue;
+      if (!(*s)->reconhece(buffer, bound)) continue;
+      if (bound == kLengthFromRecord) {
+        const size_t declared = (*s)->tamanho(buffer, bound);
+        if (declared != 0) bound = declared;
+      }
       tpl.clear();
       tpl.restoreConstructedFrame();
-      const uint8_t* end = (*s)->deserializa(tpl, buffer, length);
+      const uint8_t* end = (*s)->deserializa(tpl, buffer, bound);
       if (end == nullptr) continue;
       if (tpl.edgeCount() == 0) {
         tpl.buildGraph();

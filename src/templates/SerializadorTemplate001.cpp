@@ -4,6 +4,7 @@
 #include "templates/OvTemplate.h"
 #include "templates/OwnFormatTag.h"
 #include "templates/RecordCaps.h"
+#include "templates/WriterChecks.h"
 
 namespace {
 constexpr size_t kHeader = 4;
@@ -31,6 +32,7 @@ uint8_t* SerializadorTemplate001::serializa(const OvTemplate& tpl, uint8_t* buff
   // One byte per count and per edge end; the reader takes the edge count as
   // a signed 16-bit value and refuses a record without minutiae.
   if (n < 1 || n > 255 || m > kMaxStoredEdges16) return nullptr;
+  if (!minutia_angles_in_range(tpl)) return nullptr;
   for (int e = 0; e < m; ++e) {
     if (tpl.edge(e).a > 255 || tpl.edge(e).b > 255) return nullptr;
   }

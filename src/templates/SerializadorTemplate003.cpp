@@ -6,6 +6,7 @@
 #include "templates/OvTemplate.h"
 #include "templates/OwnFormatTag.h"
 #include "templates/RecordCaps.h"
+#include "templates/WriterChecks.h"
 
 namespace {
 constexpr size_t kHeader = 7;
@@ -46,6 +47,7 @@ uint8_t* SerializadorTemplate003::serializa(const OvTemplate& tpl, uint8_t* buff
   // Its reader refuses records without minutiae or without edges.
   if (n < 1 || n > kMaxStoredMinutiae || m < 1 || m > kMaxStoredEdges16) return nullptr;
   if (tpl.patternClass() < 0 || tpl.patternClass() > 255) return nullptr;
+  if (!minutia_angles_in_range(tpl)) return nullptr;
   for (int i = 0; i < n; ++i) {
     if (tpl.minutia(i).ridgeLine < 0) return nullptr;  // 15 bits hold it
   }

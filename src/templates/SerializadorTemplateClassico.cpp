@@ -7,6 +7,7 @@
 #include "templates/OvTemplate.h"
 #include "templates/OwnFormatTag.h"
 #include "templates/RecordCaps.h"
+#include "templates/WriterChecks.h"
 
 namespace {
 constexpr size_t kHeader = 33;
@@ -52,6 +53,7 @@ uint8_t* SerializadorTemplateClassico::serializa(const OvTemplate& tpl, uint8_t*
   // Its reader refuses records without minutiae and edges of no length or
   // out of direction range.
   if (n < 1 || n > 255 || m > kMaxStoredEdgesWide) return nullptr;
+  if (!minutia_angles_in_range(tpl)) return nullptr;
   for (int e = 0; e < m; ++e) {
     const TemplateEdge& g = tpl.edge(e);
     if (g.length < 1 || g.angle < 0 || g.angle > 179) return nullptr;

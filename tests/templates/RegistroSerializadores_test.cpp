@@ -142,6 +142,19 @@ TEST(ReadingWalk, LengthlessReadTakesTheBoundFromTheRecord) {
   EXPECT_EQ(cut.deserializa(b.data(), 28), nullptr);
 }
 
+TEST(ReadingWalk, AWeakerRecogniserIsBoundByTheFirstHeaderThatClaimedTheBuffer) {
+  // A format 1 record of one minutia at x = 511 (bytes 4-6 FF 01 01 look like
+  // a classic header) whose angle 400 its own reader refuses. The classic
+  // reader then claims it too, but may not read past the 13 bytes.
+  const std::vector<uint8_t> bytes = hex("a7 ff 01 01 ff 01 01 00 01 90 01 00 00");
+  ASSERT_EQ(bytes.size(), 13u);
+  ASSERT_TRUE(findSerializerById(kFormatClassic)->reconhece(bytes.data(), bytes.size()));
+  std::unique_ptr<uint8_t[]> exact(new uint8_t[bytes.size()]);
+  std::copy(bytes.begin(), bytes.end(), exact.get());
+  OvTemplate t;
+  EXPECT_EQ(t.deserializa(exact.get()), nullptr);
+}
+
 TEST(ReadingWalk, AnsiRecordWithResolution256IsOfferedToIsoFirst) {
   std::vector<uint8_t> b = hex(kAnsi);
   b[22] = 0x01;

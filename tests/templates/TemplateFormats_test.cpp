@@ -148,6 +148,11 @@ TEST(WritersRefuse, WhatTheirFormatCannotHoldAndShortBuffers) {
     EXPECT_EQ(size, before);
     for (uint8_t b : buffer) ASSERT_EQ(b, 0xEE);
   }
+  // Directions outside 0..359 are refused by the own readers, so by their writers.
+  auto turned = golden();
+  turned->minutia(1).angle = 360;
+  for (int id : {kFormat1, kFormat3, kFormatClassic}) EXPECT_TRUE(write(*turned, id).empty()) << id;
+
   OvTemplate empty;
   int size = 100;
   uint8_t out[100];
