@@ -65,7 +65,7 @@ SyntheticPrint render_phase(int width, int height, const std::function<double(do
         p.pixels[i] = to_grey(style.mean + n);
         continue;
       }
-      const double c = std::cos(phase(x, y));
+      const double c = std::cos(phase(x, y) + style.phase);
       p.pixels[i] = to_grey(style.mean - style.amplitude * c + n);
       p.ridge[i] = c > 0 ? 1 : 0;
       p.foreground[i] = 1;

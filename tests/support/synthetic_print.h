@@ -48,6 +48,7 @@ struct PrintStyle {
   double period = 9.0;      // ridge period in pixels
   double amplitude = 60.0;  // grey swing either side of the mean
   double mean = 128.0;
+  double phase = 0.0;       // radians added to the phase everywhere
   double noise = 0.0;       // standard deviation of added Gaussian noise
   uint32_t seed = 1;        // seeds the noise
 };

@@ -40,22 +40,36 @@ int binarize_V2(std::vector<uint8_t>& bdata, const PaddedImage& image6, int iw, 
   const int centre_row = (g.height - 1) / 2;
   const int bs = p.blocksize;
   bdata.assign(static_cast<size_t>(iw) * ih, kValley);
-  for (int y = 0; y < ih; ++y) {
-    uint8_t* out = bdata.data() + static_cast<size_t>(y) * iw;
-    const uint8_t* src = image6.at(0, y);
+  // The pixels of one block row share their grid offsets, so the grid is
+  // summed for a run of neighbouring pixels at once from contiguous bytes.
+  // Runs may read past a partial block into the padding; only pixels of
+  // the image are written.
+  constexpr int kRun = kBinarizeRun;
+  for (int by = 0; by < maps.mh; ++by) {
     for (int bx = 0; bx < maps.mw; ++bx) {
-      const int d = maps.dir(bx, y / bs);
+      const int d = maps.dir(bx, by);
       if (d < 0) continue;
       const int32_t* grid = offsets.data() + static_cast<size_t>(d) * cells;
       const int32_t* centre = grid + centre_row * g.width;
-      const int x_end = std::min(iw, (bx + 1) * bs);
-      for (int x = bx * bs; x < x_end; ++x) {
-        const uint8_t* px = src + x;
-        int total = 0;
-        for (int k = 0; k < cells; ++k) total += px[grid[k]];
-        int centre_sum = 0;
-        for (int k = 0; k < g.width; ++k) centre_sum += px[centre[k]];
-        out[x] = centre_sum * g.height < total ? kRidge : kValley;
+      const int y_end = std::min(ih, (by + 1) * bs);
+      for (int y = by * bs; y < y_end; ++y) {
+        for (int x0 = bx * bs; x0 < std::min(iw, (bx + 1) * bs); x0 += kRun) {
+          const uint8_t* px = image6.at(x0, y);
+          uint16_t total[kRun] = {}, centre_sum[kRun] = {};
+          for (int k = 0; k < cells; ++k) {
+            const uint8_t* s = px + grid[k];
+            for (int j = 0; j < kRun; ++j) total[j] = static_cast<uint16_t>(total[j] + s[j]);
+          }
+          for (int k = 0; k < g.width; ++k) {
+            const uint8_t* s = px + centre[k];
+            for (int j = 0; j < kRun; ++j) centre_sum[j] = static_cast<uint16_t>(centre_sum[j] + s[j]);
+          }
+          uint8_t* out = bdata.data() + static_cast<size_t>(y) * iw;
+          const int run = std::min({kRun, iw - x0, (bx + 1) * bs - x0});
+          for (int j = 0; j < run; ++j) {
+            out[x0 + j] = centre_sum[j] * g.height < total[j] ? kRidge : kValley;
+          }
+        }
       }
     }
   }

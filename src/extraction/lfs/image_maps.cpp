@@ -104,14 +104,14 @@ void open_close(std::vector<int>& flags, int mw, int mh) {
 }
 
 // Direction of one block from its wave powers, or -1 (low flow).
-int direction_from_powers(const double* powers, int num_waves, int n, const LFSPARMS& p) {
+int direction_from_powers(const float* powers, int num_waves, int n, const LFSPARMS& p) {
   struct Wave {
     double powmax, pownorm;
     int dir;
   };
   std::array<Wave, 8> waves{};
   for (int w = 0; w < num_waves; ++w) {
-    const double* pw = powers + w * n;
+    const float* pw = powers + w * n;
     int best = 0;
     double sum = 0.0;
     for (int d = 0; d < n; ++d) {
@@ -138,7 +138,7 @@ int direction_from_powers(const double* powers, int num_waves, int n, const LFSP
   // direction fork_interval away still holds most of it.
   const Wave& w = waves[order[0]];
   if (w.powmax > p.powmax_min && w.pownorm > p.fork_pct_pownorm * p.pownorm_min) {
-    const double* pw = powers + order[0] * n;
+    const float* pw = powers + order[0] * n;
     const double need = p.fork_pct_powmax * w.powmax;
     const int left = (w.dir - p.fork_interval + n) % n;
     const int right = (w.dir + p.fork_interval) % n;
@@ -297,17 +297,41 @@ int gen_image_maps(ImageMaps& m, const PaddedImage& image6, int iw, int ih,
   }
   open_close(m.low_contrast, m.mw, m.mh);
 
-  const std::vector<int32_t> offsets = grid_offsets(t.dft_grids, image6.width);
   const int n = p.num_directions;
-  std::vector<double> powers(static_cast<size_t>(p.num_dft_waves) * n);
-  for (int by = 0; by < m.mh; ++by) {
-    for (int bx = 0; bx < m.mw; ++bx) {
-      const size_t i = static_cast<size_t>(by) * m.mw + bx;
-      if (m.low_contrast[i]) continue;
-      dft_window_powers(powers.data(), window_origin(bx, by), offsets.data(), t.waves, n);
-      m.direction[i] = direction_from_powers(powers.data(), p.num_dft_waves, n, p);
-      m.low_flow[i] = m.direction[i] < 0 ? 1 : 0;
+  const int nw = p.num_dft_waves;
+  const int rows = p.windowsize;
+  std::vector<float> powers(blocks * nw * n, 0.0f);
+  std::vector<float> row_sums(rows);
+  std::vector<int> ends(rows), starts(rows);
+  const ImageViews views(image6);
+  LineSums sums;
+  for (int d = 0; d < n; ++d) {
+    const DirectionRows& grid = t.dft_rows[d];
+    const bool tr = grid.transposed;
+    sums.build(tr ? views.transposed.data() : views.direct, tr ? views.height : views.width,
+               tr ? views.width : views.height, grid.slope);
+    const float scale = static_cast<float>(p.windowsize) / grid.samples;
+    // Windows along one block row (one block column in the transposed
+    // view) share their view row, and so their row bounds.
+    const int lines = tr ? m.mw : m.mh, along = tr ? m.mh : m.mw;
+    for (int line = 0; line < lines; ++line) {
+      const int oy = (tr ? window_start(line, iw) : window_start(line, ih)) + image6.pad;
+      for (int r = 0; r < rows; ++r) sums.rowBounds(grid.rows[r], oy, &ends[r], &starts[r]);
+      for (int k = 0; k < along; ++k) {
+        const int bx = tr ? line : k, by = tr ? k : line;
+        const size_t i = static_cast<size_t>(by) * m.mw + bx;
+        if (m.low_contrast[i]) continue;
+        const int ox = (tr ? window_start(by, ih) : window_start(bx, iw)) + image6.pad;
+        for (int r = 0; r < rows; ++r) row_sums[r] = sums.rowSum(ox, ends[r], starts[r]) * scale;
+        dft_direction_powers(powers.data() + i * nw * n, d, n, row_sums.data(), rows, nw,
+                             t.waves.basis.data());
+      }
     }
+  }
+  for (size_t i = 0; i < blocks; ++i) {
+    if (m.low_contrast[i]) continue;
+    m.direction[i] = direction_from_powers(powers.data() + i * nw * n, nw, n, p);
+    m.low_flow[i] = m.direction[i] < 0 ? 1 : 0;
   }
 
   const std::vector<int> order = spiral_order(m.mw, m.mh);

@@ -20,13 +20,18 @@ constexpr int kErrBadBinarySize = -581;  // the binary image does not match the 
 
 constexpr int kMaxSide = 8192;  // largest width or height the detector accepts
 
+// Binarisation sums its grid for this many neighbouring pixels at once and
+// may read that far past a partial block into the padding.
+constexpr int kBinarizeRun = 8;
+
 // 0 when the stages can run with this record, else kErrBadParams. Accepts
 // 4..64 directions, 1..8 waves of at most windowsize / 2 cycles, windows of
 // 4..64 pixels, blocks of 2..windowsize, grids of 1..15 by 1..15.
 int check_lfsparms(const LFSPARMS& parms);
 
 // Sample offsets of one grid per direction: entry [d][r * width + c] is the
-// (dx, dy) of sample c of row r for direction d. Rows run along direction d.
+// (dx, dy) of sample c of row r for direction d. Rows run along direction d
+// and stack one pixel apart across it.
 struct RotGrids {
   int width = 0;
   int height = 0;
@@ -37,12 +42,51 @@ struct RotGrids {
   const int8_t* dyOf(int d) const { return dy.data() + static_cast<size_t>(d) * width * height; }
 };
 
-// cos and sin of k * 2 pi * i / windowsize for the coefficients k of each wave.
+// The DFT window of each direction laid out as rows of pixels along
+// digital lines, so that a row sum is the difference of two running sums.
+// Each row steps one pixel per sample along the "major" axis of its view and
+// drifts across it by a fixed slope; rows closer to horizontal are read in
+// the transposed image, so that the major axis is always the view's y.
+struct GridRow {
+  int cx = 0;  // pixel nearest the row's centre, view coordinates relative
+  int cy = 0;  //   to the window origin
+  int y0 = 0;  // first and last major coordinate of the row
+  int y1 = 0;
+};
+
+struct DirectionRows {
+  bool transposed = false;  // rows run closer to horizontal than to vertical
+  double slope = 0.0;       // view x change per view y step along a row
+  int samples = 0;          // pixels per row, spanning about the window width
+  std::vector<GridRow> rows;
+};
+
+// Running sums of a view along the digital lines of one slope, so that the
+// sum over any row of a grid costs two reads. Sums wrap modulo 2^16; a row
+// sum is below 2^16, so the difference of two entries is exact.
+struct LineSums {
+  int width = 0;
+  int height = 0;
+  std::vector<int> shift;      // across position of line 0 at each view row
+  std::vector<uint16_t> sums;  // entry y * width + x: sum of the line through (x, y) up to y
+  void build(const uint8_t* view, int view_width, int view_height, double slope);
+  // Flat indices, less the view x of the grid origin, of the entries whose
+  // difference is the sum of `row` for a grid whose origin is at view row oy.
+  void rowBounds(const GridRow& row, int oy, int* end, int* start) const;
+  int rowSum(int ox, int end, int start) const {
+    return static_cast<uint16_t>(sums[ox + end] - sums[ox + start]);
+  }
+};
+
+constexpr int kMaxDftWaves = 8;
+
+// cos and sin of k * 2 pi * i / windowsize for the coefficient k of each
+// wave, interleaved by row: basis[i * 2 * num_waves + 2 * wave] is the
+// cosine and the next entry the sine.
 struct DftWaves {
   int num_waves = 0;
   int length = 0;
-  std::vector<double> cos;  // [wave * length + i]
-  std::vector<double> sin;
+  std::vector<float> basis;
 };
 
 // Cosine and sine of twice each direction's angle, for averaging axes.
@@ -57,8 +101,8 @@ struct DetectorTables {
   int pad = 0;            // border added on every side of the working image
   Dir2Rad dir2rad;
   DftWaves waves;
-  RotGrids dft_grids;     // windowsize x windowsize, relative to the window origin
-  RotGrids dirbin_grids;  // dirbin_grid_w x dirbin_grid_h, relative to the centre
+  std::vector<DirectionRows> dft_rows;  // windowsize rows, relative to the window origin
+  RotGrids dirbin_grids;                // dirbin_grid_w x dirbin_grid_h, relative to the centre
 };
 
 // Tables for a checked record, from a process-wide cache (thread-safe).
@@ -68,20 +112,22 @@ std::shared_ptr<const DetectorTables> detector_tables(const LFSPARMS& parms);
 int get_max_padding_V2(int windowsize, int windowoffset, int dirbin_grid_w, int dirbin_grid_h);
 Dir2Rad init_dir2rad(int num_directions);
 DftWaves init_dftwaves(const double* coefs, int num_waves, int windowsize);
-// relative_to_centre false: offsets from the grid's top-left sample of the
-// unrotated square (the window origin); true: offsets from the grid centre.
+// relative_to_centre false: offsets from the first pixel of the unrotated
+// square (the window origin); true: offsets from the grid centre.
 RotGrids init_rotgrids(int width, int height, double start_angle, int num_directions,
                        bool relative_to_centre);
+// The same windows (relative to their origin) as rows along digital lines.
+std::vector<DirectionRows> init_dft_rows(int windowsize, double start_angle, int num_directions);
 
 // Flat offsets of every grid sample into an image `stride` pixels wide, in
 // the order of the grid's (dx, dy) entries.
 std::vector<int32_t> grid_offsets(const RotGrids& grids, int stride);
 
-// Powers of every wave at every direction for the window whose origin
-// sample is `origin`: powers[wave * num_directions + d], unnormalised
-// (squared magnitude of the wave's sum over the window's row sums).
-void dft_window_powers(double* powers, const uint8_t* origin, const int32_t* offsets,
-                       const DftWaves& waves, int num_directions);
+// Powers of every wave for direction d of one window from its row sums,
+// into powers[wave * num_directions + d]: the squared magnitude of the
+// wave's sum over the rows, unnormalised. `basis` is DftWaves::basis.
+void dft_direction_powers(float* powers, int d, int num_directions, const float* row_sums,
+                          int rows, int num_waves, const float* basis);
 
 // Coefficients (cycles per window) of the DFT waves, one per wave.
 extern const double kDftCoefficients[8];
@@ -95,6 +141,15 @@ struct PaddedImage {
   const uint8_t* at(int x, int y) const {  // x, y in input coordinates
     return pixels.data() + static_cast<size_t>(y + pad) * width + (x + pad);
   }
+};
+
+// The padded image and its transpose: view 0 and view 1 of the grids.
+struct ImageViews {
+  const uint8_t* direct = nullptr;
+  std::vector<uint8_t> transposed;
+  int width = 0;  // of the direct view
+  int height = 0;
+  explicit ImageViews(const PaddedImage& image);
 };
 
 // Copies the image into a padded working image (pad 0 copies it as it is).

@@ -14,6 +14,20 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// Unit vectors of direction d on the screen (y down): u along its rows, v
+// from one row to the next. Direction d turns start_angle clockwise by
+// d * pi / num_directions; with start_angle pi / 2, direction 0 is vertical.
+struct Axes {
+  double ux, uy, vx, vy;
+  Axes(double start_angle, int d, int num_directions) {
+    const double phi = start_angle - d * kPi / num_directions;
+    ux = std::cos(phi);
+    uy = -std::sin(phi);
+    vx = std::sin(phi);
+    vy = std::cos(phi);
+  }
+};
+
 // The fields the tables depend on; records equal here share their tables.
 struct TableKey {
   int num_directions, num_dft_waves, windowsize, windowoffset, dirbin_grid_w, dirbin_grid_h;
@@ -31,8 +45,7 @@ std::shared_ptr<const DetectorTables> build_tables(const LFSPARMS& p) {
   t->pad = get_max_padding_V2(p.windowsize, p.windowoffset, p.dirbin_grid_w, p.dirbin_grid_h);
   t->dir2rad = init_dir2rad(p.num_directions);
   t->waves = init_dftwaves(kDftCoefficients, p.num_dft_waves, p.windowsize);
-  t->dft_grids =
-      init_rotgrids(p.windowsize, p.windowsize, p.start_dir_angle, p.num_directions, false);
+  t->dft_rows = init_dft_rows(p.windowsize, p.start_dir_angle, p.num_directions);
   t->dirbin_grids = init_rotgrids(p.dirbin_grid_w, p.dirbin_grid_h, p.start_dir_angle,
                                   p.num_directions, true);
   return t;
@@ -48,10 +61,13 @@ int get_max_padding_V2(int windowsize, int windowoffset, int dirbin_grid_w, int 
   const double turn = half * std::sqrt(2.0) - half;
   // The window of a block starts windowoffset before the block; the block of
   // the last pixel may start on it, so its window ends windowsize-1-offset after.
-  const int low = static_cast<int>(std::ceil(windowoffset + turn)) + 1;
-  const int high = static_cast<int>(std::ceil(windowsize - 1 - windowoffset + turn)) + 1;
+  // Rows are read as differences of running sums, one pixel before each
+  // row's start; rounding of row placement adds another pixel.
+  constexpr int kRowSlack = 3;
+  const int low = static_cast<int>(std::ceil(windowoffset + turn)) + kRowSlack;
+  const int high = static_cast<int>(std::ceil(windowsize - 1 - windowoffset + turn)) + kRowSlack;
   const double grid_reach = std::hypot(dirbin_grid_w, dirbin_grid_h) / 2.0;
-  const int dirbin = static_cast<int>(std::ceil(grid_reach)) + 1;
+  const int dirbin = static_cast<int>(std::ceil(grid_reach)) + kRowSlack + kBinarizeRun;
   return std::max({low, high, dirbin, 0});
 }
 
@@ -72,13 +88,12 @@ DftWaves init_dftwaves(const double* coefs, int num_waves, int windowsize) {
   DftWaves t;
   t.num_waves = num_waves;
   t.length = windowsize;
-  t.cos.resize(static_cast<size_t>(num_waves) * windowsize);
-  t.sin.resize(t.cos.size());
-  for (int w = 0; w < num_waves; ++w) {
-    for (int i = 0; i < windowsize; ++i) {
+  t.basis.resize(static_cast<size_t>(2) * num_waves * windowsize);
+  for (int i = 0; i < windowsize; ++i) {
+    for (int w = 0; w < num_waves; ++w) {
       const double a = 2.0 * kPi * coefs[w] * i / windowsize;
-      t.cos[w * windowsize + i] = std::cos(a);
-      t.sin[w * windowsize + i] = std::sin(a);
+      t.basis[(i * num_waves + w) * 2] = static_cast<float>(std::cos(a));
+      t.basis[(i * num_waves + w) * 2 + 1] = static_cast<float>(std::sin(a));
     }
   }
   return t;
@@ -95,28 +110,54 @@ RotGrids init_rotgrids(int width, int height, double start_angle, int num_direct
   g.dy.resize(g.dx.size());
   const double cx = (width - 1) / 2.0;
   const double cy = (height - 1) / 2.0;
-  // A window's unrotated square is centred on (cx, cy) when offsets are
-  // taken from its first sample; a centred grid keeps (0, 0) at its centre.
   const double ox = relative_to_centre ? 0.0 : cx;
   const double oy = relative_to_centre ? 0.0 : cy;
   for (int d = 0; d < num_directions; ++d) {
-    // Direction d turns start_angle clockwise on the screen (y down) by
-    // d * pi / num_directions; rows run along it and stack across it.
-    const double phi = start_angle - d * kPi / num_directions;
-    const double ux = std::cos(phi), uy = -std::sin(phi);
-    const double vx = std::sin(phi), vy = std::cos(phi);
+    const Axes a(start_angle, d, num_directions);
     for (int r = 0; r < height; ++r) {
       for (int c = 0; c < width; ++c) {
-        const double a = c - cx, b = r - cy;
-        const double x = ox + a * ux + b * vx;
-        const double y = oy + a * uy + b * vy;
+        const double along = c - cx, across = r - cy;
         const size_t i = d * cells + static_cast<size_t>(r) * width + c;
-        g.dx[i] = static_cast<int8_t>(std::floor(x + 0.5));
-        g.dy[i] = static_cast<int8_t>(std::floor(y + 0.5));
+        g.dx[i] = static_cast<int8_t>(std::floor(ox + along * a.ux + across * a.vx + 0.5));
+        g.dy[i] = static_cast<int8_t>(std::floor(oy + along * a.uy + across * a.vy + 0.5));
       }
     }
   }
   return g;
+}
+
+std::vector<DirectionRows> init_dft_rows(int windowsize, double start_angle, int num_directions) {
+  std::vector<DirectionRows> out(num_directions);
+  const double centre = (windowsize - 1) / 2.0;
+  for (int d = 0; d < num_directions; ++d) {
+    Axes a(start_angle, d, num_directions);
+    DirectionRows& grid = out[d];
+    grid.transposed = std::fabs(a.ux) > std::fabs(a.uy) + 1e-12;
+    if (grid.transposed) {
+      std::swap(a.ux, a.uy);
+      std::swap(a.vx, a.vy);
+    }
+    grid.slope = a.ux / a.uy;
+    // One sample per major step, as many as the window's width covers.
+    grid.samples = std::max(1, static_cast<int>(std::floor(windowsize * std::fabs(a.uy) + 0.5)));
+    grid.rows.resize(windowsize);
+    for (int r = 0; r < windowsize; ++r) {
+      const double across = r - centre;
+      const double px = centre + across * a.vx, py = centre + across * a.vy;
+      GridRow& row = grid.rows[r];
+      row.cx = static_cast<int>(std::floor(px + 0.5));
+      row.cy = static_cast<int>(std::floor(py + 0.5));
+      row.y0 = static_cast<int>(std::floor(py - (grid.samples - 1) / 2.0 + 0.5));
+      row.y1 = row.y0 + grid.samples - 1;
+    }
+  }
+  return out;
+}
+
+std::vector<int32_t> grid_offsets(const RotGrids& grids, int stride) {
+  std::vector<int32_t> offsets(grids.dx.size());
+  for (size_t i = 0; i < offsets.size(); ++i) offsets[i] = grids.dy[i] * stride + grids.dx[i];
+  return offsets;
 }
 
 std::shared_ptr<const DetectorTables> detector_tables(const LFSPARMS& p) {

@@ -1,0 +1,70 @@
+// Running sums along digital lines, and the transposed view they need for
+// rows closer to horizontal.
+#include <algorithm>
+#include <cmath>
+
+#include "extraction/lfs/lfs_stages.h"
+
+namespace lfs {
+
+namespace {
+
+// out[x] = src[x] + prev[x - step] where x - step is inside the row, else
+// src[x]. Fixed-size chunks let the compiler use vector registers.
+void add_shifted_row(uint16_t* __restrict out, const uint8_t* __restrict src,
+                     const uint16_t* __restrict prev, int width, int step) {
+  constexpr int kChunk = 16;
+  const int lo = std::max(0, step), hi = std::min(width, width + step);
+  int x = 0;
+  for (; x < lo; ++x) out[x] = src[x];
+  for (; x + kChunk <= hi; x += kChunk) {
+    for (int j = 0; j < kChunk; ++j) out[x + j] = static_cast<uint16_t>(src[x + j] + prev[x + j - step]);
+  }
+  for (; x < hi; ++x) out[x] = static_cast<uint16_t>(src[x] + prev[x - step]);
+  for (; x < width; ++x) out[x] = src[x];
+}
+
+}  // namespace
+
+void LineSums::build(const uint8_t* view, int view_width, int view_height, double slope) {
+  width = view_width;
+  height = view_height;
+  shift.resize(height);
+  for (int y = 0; y < height; ++y) shift[y] = static_cast<int>(std::floor(slope * y + 0.5));
+  sums.resize(static_cast<size_t>(width) * height);
+  std::copy(view, view + width, sums.begin());
+  // The line through (x, y) came from (x - step, y - 1); a line that enters
+  // from the side starts afresh.
+  for (int y = 1; y < height; ++y) {
+    const int step = shift[y] - shift[y - 1];
+    add_shifted_row(sums.data() + static_cast<size_t>(y) * width,
+                    view + static_cast<size_t>(y) * width,
+                    sums.data() + static_cast<size_t>(y - 1) * width, width, step);
+  }
+}
+
+void LineSums::rowBounds(const GridRow& row, int oy, int* end, int* start) const {
+  // The row's line passes through (ox + cx, oy + cy).
+  const int line = row.cx - shift[oy + row.cy];
+  const int ye = oy + row.y1, ys = oy + row.y0 - 1;
+  *end = ye * width + line + shift[ye];
+  *start = ys * width + line + shift[ys];
+}
+
+ImageViews::ImageViews(const PaddedImage& image)
+    : direct(image.pixels.data()), width(image.width), height(image.height) {
+  transposed.resize(image.pixels.size());
+  constexpr int kTile = 32;  // transpose in tiles that stay in cache
+  for (int y0 = 0; y0 < height; y0 += kTile) {
+    for (int x0 = 0; x0 < width; x0 += kTile) {
+      const int y1 = std::min(height, y0 + kTile), x1 = std::min(width, x0 + kTile);
+      for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+          transposed[static_cast<size_t>(x) * height + y] = direct[static_cast<size_t>(y) * width + x];
+        }
+      }
+    }
+  }
+}
+
+}  // namespace lfs
