@@ -94,7 +94,8 @@ void remove_near_invblock(std::vector<Candidate>& m, const BinaryView& image, co
 void remove_or_adjust_side_minutiae(std::vector<Candidate>& m, const BinaryView& image, const LFSPARMS& p);
 void remove_hooks(std::vector<Candidate>& m, const BinaryView& image, const LFSPARMS& p);
 void remove_overlaps(std::vector<Candidate>& m, const BinaryView& image, const LFSPARMS& p);
-void remove_malformations(std::vector<Candidate>& m, const BinaryView& image, const LFSPARMS& p);
+void remove_malformations(std::vector<Candidate>& m, const BinaryView& image, const ImageMaps& maps,
+                          const LFSPARMS& p);
 void remove_pores(std::vector<Candidate>& m, const BinaryView& image, const ImageMaps& maps,
                   const LFSPARMS& p);
 

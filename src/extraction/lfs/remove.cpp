@@ -232,7 +232,8 @@ void remove_overlaps(std::vector<Candidate>& m, const BinaryView& image, const L
   });
 }
 
-void remove_malformations(std::vector<Candidate>& m, const BinaryView& image, const LFSPARMS& p) {
+void remove_malformations(std::vector<Candidate>& m, const BinaryView& image, const ImageMaps& maps,
+                          const LFSPARMS& p) {
   const int s1 = p.malformation_steps_1, s2 = p.malformation_steps_2;
   std::vector<char> removed(m.size(), 0);
   for (size_t i = 0; i < m.size(); ++i) {
@@ -244,7 +245,13 @@ void remove_malformations(std::vector<Candidate>& m, const BinaryView& image, co
     // A real ending or fork keeps its width behind it; a fan or blob widens.
     const double a = std::max(1.0, distance(t.after[s1 - 1], t.before[s1 - 1]));
     const double b = distance(t.after[s2 - 1], t.before[s2 - 1]);
-    if (b > p.max_malformation_dist || b / a >= p.min_malformation_ratio) removed[i] = 1;
+    if (b > p.max_malformation_dist) removed[i] = 1;
+    // Clean forks and tapered ends also widen twofold within 20 steps, so
+    // the growth test only applies where the flow is poor or bends sharply.
+    const size_t block = static_cast<size_t>(m[i].y / p.blocksize) * maps.mw + m[i].x / p.blocksize;
+    const bool troubled = (!maps.low_flow.empty() && maps.low_flow[block]) ||
+                          (!maps.high_curve.empty() && maps.high_curve[block]);
+    if (troubled && b / a >= p.min_malformation_ratio) removed[i] = 1;
   }
   drop_marked(m, removed);
 }
@@ -334,7 +341,7 @@ void remove_false_minutia_V2(std::vector<Candidate>& minutiae, BinaryView& image
   remove_or_adjust_side_minutiae(minutiae, image, params);
   remove_hooks(minutiae, image, params);
   remove_overlaps(minutiae, image, params);
-  remove_malformations(minutiae, image, params);
+  remove_malformations(minutiae, image, maps, params);
   remove_pores(minutiae, image, maps, params);
   std::sort(minutiae.begin(), minutiae.end(), [](const Candidate& a, const Candidate& b) {
     return a.y != b.y ? a.y < b.y : a.x < b.x;

@@ -134,7 +134,7 @@ TEST(RemoveFalseMinutiae, MalformationsGoAndEvenRidgesStay) {
   std::vector<Candidate> m;
   m.push_back({20, 38, 20, 37, 32, RIDGE_ENDING, 0, 0});
   m.push_back({60, 40, 60, 39, 32, RIDGE_ENDING, 0, 0});
-  lfs::remove_malformations(m, f.view(), f.params);
+  lfs::remove_malformations(m, f.view(), f.maps, f.params);
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(m[0].x, 20);
 }
