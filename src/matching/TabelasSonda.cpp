@@ -16,7 +16,10 @@ int clamp_tolerance(int v, int lo, int hi) { return std::min(std::max(v, lo), hi
 TabelasSonda::TabelasSonda(int columns, int lengths)
     : columns_(std::max(1, columns)),
       lengths_(std::max(1, lengths)),
+      stride_(columns_),
       intervals_(lengths_, Interval{0, -1}),
+      lastAtMost_(lengths_ + 1, -1),
+      directions_(columns_, -1),
       direct_(static_cast<size_t>(kDirections) * columns_, kEmpty),
       inverted_(static_cast<size_t>(kDirections) * columns_, kEmpty),
       ridge_(static_cast<size_t>(kRidgeRows) * columns_, 0),
@@ -26,22 +29,57 @@ TabelasSonda::TabelasSonda(int columns, int lengths)
 void TabelasSonda::prepara(const OvTemplate& probe, int maxRotation, bool verification,
                            const ParametrosComparacao& params, int minutiaSlots) {
   used_ = std::min(probe.edgeCount(), columns_);
+  stride_ = std::max(used_, 1);
   prepareIntervals(probe, verification, params);
-  std::fill(direct_.begin(), direct_.end(), kEmpty);
-  std::fill(inverted_.begin(), inverted_.end(), kEmpty);
-  std::fill(ridge_.begin(), ridge_.end(), 0);
-  std::fill(firstEnd_.begin(), firstEnd_.end(), 0);
-  std::fill(secondEnd_.begin(), secondEnd_.end(), 0);
+  std::fill(ridge_.begin(), ridge_.begin() + static_cast<size_t>(kRidgeRows) * stride_, 0);
+  std::fill(firstEnd_.begin(), firstEnd_.begin() + static_cast<size_t>(kEndRows) * stride_, 0);
+  std::fill(secondEnd_.begin(), secondEnd_.begin() + static_cast<size_t>(kEndRows) * stride_, 0);
   const int a = std::clamp(maxRotation, 0, 180);
   const int endTolerance = std::clamp(params.p11, 0, 179);
   const int minutiae = std::min(probe.minutiaCount(), minutiaSlots);
-  for (int i = 0; i < used_; ++i) prepareColumn(probe, i, a, endTolerance, minutiae);
+  for (int i = 0; i < used_; ++i) {
+    const TemplateEdge& e = probe.edge(i);
+    const bool pairs = e.a < minutiae && e.b < minutiae && e.a != e.b && e.angle >= 0 &&
+                       e.angle < kDirections;
+    directions_[i] = pairs ? e.angle : -1;
+    if (pairs) prepareColumn(probe, i, endTolerance);
+  }
+  prepareRotations(a);
+}
+
+void TabelasSonda::prepareRotations(int a) {
+  // Row by row, so that each table is written in order. For reference
+  // direction k and probe direction u: directly u - k within a; with the ends
+  // swapped u - 180 - k for k <= u + a - 180, then u + 180 - k for
+  // k >= u - a + 180, the latter winning where both apply (180 at k = u and
+  // a = 180, never -180).
+  for (int k = 0; k < kDirections; ++k) {
+    int16_t* direct = &direct_[index(k, 0)];
+    int16_t* inverted = &inverted_[index(k, 0)];
+    for (int i = 0; i < used_; ++i) {
+      const int u = directions_[i];
+      direct[i] = u >= 0 && std::abs(u - k) <= a ? static_cast<int16_t>(u - k) : kEmpty;
+      int16_t swapped = kEmpty;
+      if (u >= 0 && u + a > 180 && k <= u + a - 180) swapped = static_cast<int16_t>(u - 180 - k);
+      if (u >= 0 && u < a && k >= u - a + 180) swapped = static_cast<int16_t>(u + 180 - k);
+      inverted[i] = swapped;
+    }
+  }
 }
 
 void TabelasSonda::prepareIntervals(const OvTemplate& probe, bool verification,
                                     const ParametrosComparacao& params) {
   const TemplateEdge* edges = probe.edges();
   const int n = used_;
+  // lastAtMost_[h]: the last segment whose length is at most h, -1 when none;
+  // what a backward scan from the last segment finds, in one pass.
+  std::fill(lastAtMost_.begin(), lastAtMost_.end(), -1);
+  for (int j = 0; j < n; ++j) {
+    const int length = std::max(0, static_cast<int>(edges[j].length));
+    if (length <= lengths_) lastAtMost_[length] = j;
+  }
+  for (int h = 1; h <= lengths_; ++h) lastAtMost_[h] = std::max(lastAtMost_[h], lastAtMost_[h - 1]);
+
   for (int L = 0; L < lengths_; ++L) {
     const int c = verification
                       ? clamp_tolerance(static_cast<int>(0.15 * L), params.p13 + 2, params.p14 + 10)
@@ -57,30 +95,14 @@ void TabelasSonda::prepareIntervals(const OvTemplate& probe, bool verification,
       else
         last = mid;
     }
-    if (first == n) {
-      intervals_[L] = {0, -1};
-      continue;
-    }
     // ...and the last one short enough.
-    int end = n - 1;
-    while (end >= 0 && edges[end].length > hi) --end;
-    intervals_[L] = {first, end};
+    intervals_[L] = first == n ? Interval{0, -1} : Interval{first, hi < 0 ? -1 : lastAtMost_[hi]};
   }
 }
 
-void TabelasSonda::prepareColumn(const OvTemplate& probe, int i, int a, int endTolerance,
-                                 int minutiae) {
+void TabelasSonda::prepareColumn(const OvTemplate& probe, int i, int endTolerance) {
   const TemplateEdge& e = probe.edge(i);
-  if (e.a >= minutiae || e.b >= minutiae || e.a == e.b) return;
-  if (e.angle < 0 || e.angle >= kDirections) return;
   const int u = e.angle;
-
-  for (int k = 0; k < kDirections; ++k) {
-    if (std::abs(u - k) <= a) direct_[index(k, i)] = static_cast<int16_t>(u - k);
-    if (u + a > 180 && k <= u + a - 180) inverted_[index(k, i)] = static_cast<int16_t>(u - 180 - k);
-    // Where both inverted forms apply (k = u at a = 180) this one, 180, wins.
-    if (u < a && k >= u - a + 180) inverted_[index(k, i)] = static_cast<int16_t>(u + 180 - k);
-  }
 
   const int flag = ridgeRowOf(e.flag);
   const int lo = flag == kRidgeRows - 1 ? 0 : std::max(0, flag - 3);
@@ -90,8 +112,14 @@ void TabelasSonda::prepareColumn(const OvTemplate& probe, int i, int a, int endT
 
   const int a1 = positive_modulo(probe.minutia(e.a).angle - u, 360);
   const int a2 = positive_modulo(probe.minutia(e.b).angle - u - 180, 360);
-  for (int d = -endTolerance; d <= endTolerance; ++d) {
-    firstEnd_[index(positive_modulo(a1 + d, 360), i)] = 1;
-    secondEnd_[index(positive_modulo(a2 + d, 360), i)] = 1;
+  markWindow(firstEnd_, a1, endTolerance, i);
+  markWindow(secondEnd_, a2, endTolerance, i);
+}
+
+void TabelasSonda::markWindow(std::vector<uint8_t>& table, int centre, int tolerance, int column) {
+  int row = positive_modulo(centre - tolerance, kEndRows);
+  for (int d = -tolerance; d <= tolerance; ++d) {
+    table[index(row, column)] = 1;
+    if (++row == kEndRows) row = 0;
   }
 }

@@ -61,17 +61,25 @@ class TabelasSonda {
   static int ridgeRowOf(int flag) { return flag >= 0 && flag < kRidgeRows ? flag : kRidgeRows - 1; }
 
  private:
-  size_t index(int row, int column) const { return static_cast<size_t>(row) * columns_ + column; }
+  // Rows are as long as the prepared probe's segment count, so a small probe
+  // fills and walks only the start of each table.
+  size_t index(int row, int column) const { return static_cast<size_t>(row) * stride_ + column; }
   static int rotationValue(int16_t v) { return v == kEmpty ? kSentinel : v; }
   void prepareIntervals(const OvTemplate& probe, bool verification,
                         const ParametrosComparacao& params);
-  void prepareColumn(const OvTemplate& probe, int column, int maxRotation, int endTolerance,
-                     int minutiae);
+  // Ridge-count and end-direction windows of a segment that can pair.
+  void prepareColumn(const OvTemplate& probe, int column, int endTolerance);
+  void prepareRotations(int maxRotation);
+  // Sets rows centre - tolerance .. centre + tolerance (around the circle).
+  void markWindow(std::vector<uint8_t>& table, int centre, int tolerance, int column);
 
   int columns_;
   int lengths_;
   int used_ = 0;
+  int stride_;
   std::vector<Interval> intervals_;
+  std::vector<int32_t> lastAtMost_;
+  std::vector<int16_t> directions_;  // of the prepared segments, -1 when one cannot pair
   std::vector<int16_t> direct_;
   std::vector<int16_t> inverted_;
   std::vector<uint8_t> ridge_;
