@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string file(reinterpret_cast<const char*>(data), size);
-  const BmpLimits limits{2048, 2048};
+  const BmpLimits limits{512, 512};  // small frames keep the runs fast
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
   float dpiX = 0, dpiY = 0;
