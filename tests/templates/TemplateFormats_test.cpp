@@ -221,7 +221,7 @@ TEST(Format2, ThinsToTheCapacity) {
     size = capacity;
     EXPECT_EQ(writeTemplateById(*t, out.data(), &size, kFormat2), nullptr) << capacity;
   }
-  size = 17;  // c = 3: step 2.5 takes minutiae 0, 3 and none after the mark passes 5
+  size = 17;  // c = 3, step 2.5: minutiae 0 and 2; the mark then passes the last index
   ASSERT_NE(writeTemplateById(*t, out.data(), &size, kFormat2), nullptr);
   EXPECT_EQ(out[7], 2);
 }
@@ -351,8 +351,6 @@ TEST(Classic, ReaderChecks) {
 }
 
 TEST(Classic, NoEdgesGetsARebuiltGraph) {
-  auto t = golden();
-  t->setEdgeCount(0);
   auto pair = make({{100, 100, 1, 0}, {150, 100, 1, 0}, {120, 140, 1, 0}});
   pair->setEdgeCount(0);
   const std::vector<uint8_t> b = write(*pair, kFormatClassic);
