@@ -44,7 +44,8 @@ size_t SerializadorFMR::recordLength(const uint8_t* buffer, size_t length) const
   // A zero ANSI length is the six-byte length form, which is not read.
   const size_t declared = header_field(standard_, buffer, FmrField::RecordLength);
   const size_t views = header_field(standard_, buffer, FmrField::ViewCount);
-  if (declared < headerSize || declared > length || views == 0) return 0;
+  if (declared < headerSize || declared > length || declared > kMaxRecordLength || views == 0)
+    return 0;
   size_t at = headerSize;
   for (size_t v = 0; v < views; ++v) {
     if (declared - at < kFmrViewHeaderSize) return 0;
@@ -181,7 +182,9 @@ bool SerializadorFMR::plan(const OvTemplate& tpl, FmrWritePlan* out) const {
     maxX = std::max<int>(maxX, m.x);
     maxY = std::max<int>(maxY, m.y);
   }
-  if (p.viewMinutiae.size() > 0xFF || p.cores.size() > kFmrCoreDeltaCountMask ||
+  // A view the reader refuses (an ISO one without minutiae) is not written.
+  if ((p.viewMinutiae.empty() && !acceptsEmptyView()) || p.viewMinutiae.size() > 0xFF ||
+      p.cores.size() > kFmrCoreDeltaCountMask ||
       p.deltas.size() > kFmrCoreDeltaCountMask)
     return false;
   for (int e = 0; e < tpl.edgeCount(); ++e) {

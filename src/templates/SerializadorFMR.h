@@ -38,6 +38,10 @@ class SerializadorFMR : public SerializadorTemplate {
   // template frame.
   static constexpr int kMaxReadX = 4000;
   static constexpr int kMaxReadY = 8000;
+  // Longest record read. An ANSI record taken for ISO declares at least
+  // 32 << 16 bytes (its 16-bit length lands in the high half), so the cap also
+  // keeps a reader without a buffer length from walking one.
+  static constexpr size_t kMaxRecordLength = size_t{1} << 20;
 
   // The magic, the version and a record length that the header, the views'
   // minutiae counts and extended data lengths add up to exactly.

@@ -273,6 +273,9 @@ TEST(FmrSerializers, RefusesTemplatesARecordCannotHold) {
   std::vector<MinutiaSpec> singular{{5, 5, kRidgeEnding, 0}};
   for (int i = 0; i < 64; ++i) singular.push_back({10 + i, 10, kCore, 0});
   cases.push_back({"64 cores", makeTemplate(singular, {}), false, true});
+  // The ISO reader refuses a view without minutiae, so the writer makes none.
+  cases.push_back({"only a core", makeTemplate({{10, 10, kCore, 0}}, {}), false, true});
+  cases.push_back({"no minutiae", makeTemplate({}, {}), false, true});
   for (const Case& c : cases) {
     for (const int id : {kFormatIso, kFormatAnsi}) {
       const bool expected = id == kFormatIso ? c.iso : c.ansi;
@@ -351,6 +354,22 @@ TEST(SerializadorISO, RecognitionAndFieldRefusals) {
   const Bytes noMinutiae = isoRecordAt(197, 197, {});
   OvTemplate tpl;
   EXPECT_EQ(kIso.deserializa(tpl, noMinutiae.data(), noMinutiae.size()), nullptr);
+}
+
+TEST(SerializadorISO, WithoutALengthAnAnsiRecordIsNotWalkedAsIso) {
+  // Its y resolution 0x0a00 puts 10 views and a zero reserved byte where an
+  // ISO header has them; the exact-size heap copy lets a sanitizer see any
+  // read past the record.
+  Bytes ansi = fromHex(kGoldenAnsiHex);
+  ansi[22] = 0x0a;
+  ansi[23] = 0x00;
+  const std::unique_ptr<uint8_t[]> exact(new uint8_t[ansi.size()]);
+  std::copy(ansi.begin(), ansi.end(), exact.get());
+  EXPECT_FALSE(kIso.reconhece(exact.get(), kLengthFromRecord));
+  EXPECT_TRUE(kAnsi.reconhece(exact.get(), kLengthFromRecord));
+  OvTemplate tpl;
+  EXPECT_EQ(tpl.deserializa(exact.get()), exact.get() + ansi.size());
+  EXPECT_EQ(tpl.minutia(0).y, 200 * 197 / 0x0a00);
 }
 
 TEST(SerializadorISO, SegmentIndexBeyondTheMinutiaeRebuildsTheGraph) {

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Writes the ISO/IEC 19794-2 and ANSI INCITS 378 record fixtures: records a
 reader must take and hostile ones it must refuse, each named for what it
-tests. They seed the template registry's fuzz corpus and the record tests.
+tests. They seed the fuzz corpora of the template registry and of the
+minutiae records, and the record tests read them from the first.
 
-    make_record_fixtures.py [FOLDER]   (default: tests/fuzz/corpus/template_registry)
+    make_record_fixtures.py [FOLDER...]
+        (default: tests/fuzz/corpus/template_registry and .../minutiae_record)
 """
 import os
 import struct
@@ -73,8 +75,7 @@ def fixtures():
         "iso_finger_position_11.iso": patched(golden_iso, 24, b"\x0b"),
         "iso_version_2011.iso": patched(golden_iso, 4, b"030\x00"),
         "ansi_truncated_by_one_byte.ansi": golden_ansi[:-1],
-        "ansi_six_byte_length_form.ansi":
-            patched(golden_ansi, 8, b"\x00\x00") ,
+        "ansi_six_byte_length_form.ansi": patched(golden_ansi, 8, b"\x00\x00"),
         "ansi_direction_181.ansi": ansi_record([(1, 10, 10, 181)], []),
         "ansi_block_length_zero.ansi": patched(golden_ansi, ansi_ext + 2 + 2, b"\x00\x00"),
         "ansi_segment_count_past_block.ansi":
@@ -86,19 +87,20 @@ def fixtures():
 
 
 def main(argv):
-    folder = argv[1] if len(argv) > 1 else os.path.join(
-        os.path.dirname(os.path.abspath(__file__)), "..", "fuzz", "corpus", "template_registry")
-    os.makedirs(folder, exist_ok=True)
+    corpora = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fuzz", "corpus")
+    folders = argv[1:] or [os.path.join(corpora, "template_registry"),
+                           os.path.join(corpora, "minutiae_record")]
     good, hostile = fixtures()
     for name, data in good.items():
         problems = check(data, "iso" if name.endswith(".iso") else "ansi")
-        # A record at another resolution is valid, it only declares it.
         if problems:
             raise SystemExit(f"{name} should be a valid record: {problems}")
-    for name, data in {**good, **hostile}.items():
-        with open(os.path.join(folder, name), "wb") as f:
-            f.write(data)
-    print(f"wrote {len(good)} valid and {len(hostile)} hostile records to {folder}")
+    for folder in folders:
+        os.makedirs(folder, exist_ok=True)
+        for name, data in {**good, **hostile}.items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(data)
+        print(f"wrote {len(good)} valid and {len(hostile)} hostile records to {folder}")
     return 0
 
 
