@@ -55,11 +55,22 @@ Average neighbour_average(const std::vector<int>& dirs, int mw, int mh, int bx, 
 
 // Percentile spread of the block's unrotated window below the minimum.
 bool is_low_contrast(const uint8_t* origin, int stride, int ws, int percentile, int min_delta) {
-  std::array<int, 64> hist{};
+  // Four interleaved counts, so that runs of equal grey do not wait on
+  // each other's increments.
+  int counts[4][64] = {};
   for (int y = 0; y < ws; ++y) {
     const uint8_t* row = origin + static_cast<size_t>(y) * stride;
-    for (int x = 0; x < ws; ++x) ++hist[row[x] & 63];
+    int x = 0;
+    for (; x + 4 <= ws; x += 4) {
+      ++counts[0][row[x] & 63];
+      ++counts[1][row[x + 1] & 63];
+      ++counts[2][row[x + 2] & 63];
+      ++counts[3][row[x + 3] & 63];
+    }
+    for (; x < ws; ++x) ++counts[0][row[x] & 63];
   }
+  std::array<int, 64> hist{};
+  for (int v = 0; v < 64; ++v) hist[v] = counts[0][v] + counts[1][v] + counts[2][v] + counts[3][v];
   const int cutoff = ws * ws * percentile / 100;
   int lo = 0, hi = 63;
   for (int acc = 0; lo < 63; ++lo) {

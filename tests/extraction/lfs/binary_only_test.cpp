@@ -70,6 +70,39 @@ TEST(BinaryImageV2, RefusesWhatItCannotProcess) {
   EXPECT_EQ(lfs_get_binary_image_V2(pixels, 10, 10, nullptr, &w, &h, &lfsparms_dactyra), lfs::kErrBadParams);
 }
 
+// The detector hands out this binary image after its false-minutia removal
+// has filled holes and removed islands in it: the same size and values,
+// nearly the same pixels.
+TEST(BinaryImageV2, AgreesWithTheDetectorsBinaryImage) {
+  dactyra::test::PrintStyle style;
+  style.noise = 10;
+  SyntheticPrint print = dactyra::test::make_random_minutiae_print(240, 220, 35.0, 12, 60, 4, style);
+  BinaryImage b(print.data(), print.width, print.height);
+  ASSERT_EQ(b.rc, 0);
+  MINUTIAE* minutiae = nullptr;
+  int *q = nullptr, *d = nullptr, *lc = nullptr, *lf = nullptr, *hc = nullptr;
+  int mw = 0, mh = 0, bw = 0, bh = 0, bd = 0;
+  unsigned char* detector = nullptr;
+  ASSERT_EQ(get_minutiae(&minutiae, &q, &d, &lc, &lf, &hc, &mw, &mh, &detector, &bw, &bh, &bd, print.data(),
+                         print.width, print.height, 8, 19.69, &lfsparms_dactyra),
+            0);
+  EXPECT_EQ(bw, b.w);
+  EXPECT_EQ(bh, b.h);
+  EXPECT_EQ(bd, 8);
+  size_t same = 0;
+  const size_t n = static_cast<size_t>(bw) * bh;
+  for (size_t i = 0; i < n; ++i) {
+    EXPECT_TRUE(detector[i] == 0 || detector[i] == 255);
+    same += detector[i] == b.data[i];
+  }
+  EXPECT_GE(same * 100, n * 97);
+  free_minutiae(minutiae);
+  for (void* p : {static_cast<void*>(q), static_cast<void*>(d), static_cast<void*>(lc), static_cast<void*>(lf),
+                  static_cast<void*>(hc), static_cast<void*>(detector)}) {
+    std::free(p);
+  }
+}
+
 TEST(Fatalerr, WritesOneTwoOrThreePartsAndReturns) {
   struct Case {
     const char* s1;
