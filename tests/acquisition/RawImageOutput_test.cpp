@@ -26,7 +26,9 @@ class RawImageToHandle : public ::testing::Test {
 
 TEST_F(RawImageToHandle, GreyRampBitmapHoldsTheImageUpsideDown) {
   const unsigned char pixels[] = {1, 2, 3, 4, 5, 6};
+  const unsigned long flushes = OvGdiGetFlushCount();
   ASSERT_EQ(rawImageToHandle(pixels, 3, 2, dc, &bitmap), 0);
+  EXPECT_EQ(OvGdiGetFlushCount(), flushes + 1);
   OvGdiBitmapInfoHeader h;
   ASSERT_EQ(OvGdiGetHeader(bitmap, &h), 0);
   EXPECT_EQ(h.biSize, 40u);
@@ -67,6 +69,20 @@ TEST_F(RawImageToHandle, RefusalsLeaveNothingBehind) {
   EXPECT_EQ(rawImageToHandle(pixels, 2, -2, dc, &bitmap), -6);
   EXPECT_EQ(bitmap, nullptr);
   EXPECT_EQ(OvGdiGetSelectCount(dc), 0);
+}
+
+TEST_F(RawImageToHandle, TheSecondFormReportsItsOwnCodes) {
+  const std::vector<unsigned char> pixels(64 * 64, 1);
+  EXPECT_EQ(img_gray_to_dib_section(pixels.data(), 0, 64, dc, &bitmap), -2);
+  {
+    AllocationProbe probe(0);
+    EXPECT_EQ(img_gray_to_dib_section(pixels.data(), 64, 64, dc, &bitmap), -1);
+  }
+  {
+    AllocationProbe probe(pixels.size());
+    EXPECT_EQ(img_gray_to_dib_section(pixels.data(), 64, 64, dc, &bitmap), -2);
+  }
+  EXPECT_EQ(img_gray_to_dib_section(pixels.data(), 64, 64, dc, &bitmap), 0);
 }
 
 TEST_F(RawImageToHandle, CreationFailureGivesANullHandle) {
