@@ -9,39 +9,18 @@
 #include "templates/SerializadorTemplateB.h"
 #include "templates/SerializadorTemplateClassico.h"
 
-namespace {
-
-constexpr int kRegistrySlots = 8;  // seven formats and the null end
-
-struct Registry {
-  const SerializadorTemplate* walk[kRegistrySlots] = {};
-
-  Registry() {
-    static const SerializadorTemplate001 format1;
-    static const SerializadorTemplate002 format2;
-    static const SerializadorTemplate003 format3;
-    static const SerializadorISO iso;
-    static const SerializadorANSI ansi;
-    static const SerializadorTemplateClassico classic;
-    static const SerializadorTemplateB raw;
-    // Recognition order; an empty place is skipped.
-    const SerializadorTemplate* const order[kRegistrySlots - 1] = {
-        &format1, &format2, &format3,
-        &iso,  // ISO/IEC 19794-2 finger minutiae record (id 200)
-        &ansi,  // ANSI INCITS 378 finger minutiae record (id 201)
-        &classic, &raw};
-    int used = 0;
-    for (const SerializadorTemplate* s : order) {
-      if (s != nullptr) walk[used++] = s;
-    }
-  }
-};
-
-}  // namespace
-
 const SerializadorTemplate* const* registroSerializadores() {
-  static const Registry registry;
-  return registry.walk;
+  static const SerializadorTemplate001 format1;
+  static const SerializadorTemplate002 format2;
+  static const SerializadorTemplate003 format3;
+  static const SerializadorISO iso;
+  static const SerializadorANSI ansi;
+  static const SerializadorTemplateClassico classic;
+  static const SerializadorTemplateB raw;
+  // Recognition order: ISO before ANSI, the classic header's weak test late.
+  static const SerializadorTemplate* const walk[] = {&format1, &format2, &format3, &iso,
+                                                     &ansi,    &classic, &raw,     nullptr};
+  return walk;
 }
 
 const SerializadorTemplate* findSerializerById(int id) {
