@@ -319,6 +319,8 @@ struct ClassifierFixture : ModuleFixture {
     build(p, &classifier);
     detector->minutiae = grid_minutiae(5);
   }
+  // The module releases the classifier it loaded, so it goes first.
+  void TearDown() override { module.reset(); }
 };
 
 TEST_F(ClassifierFixture, ConfidenceBoundaryIsInPercentInDoublePrecision) {

@@ -1,11 +1,12 @@
 // eval: the FVC protocol on a folder of F_I images.
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <numeric>
-#include <regex>
+#include <tuple>
 
 #include "Arguments.h"
 #include "Commands.h"
@@ -40,16 +41,33 @@ struct Sample {
   double milliseconds = 0;
 };
 
+// "F_I.ext" with decimal F and I and an image extension, else false.
+bool parse_sample_name(const std::string& file, long* finger, long* impression) {
+  const size_t underscore = file.find('_');
+  const size_t dot = file.rfind('.');
+  if (underscore == std::string::npos || dot == std::string::npos || dot < underscore) return false;
+  auto digits = [&](size_t from, size_t to, long* value) {
+    if (from >= to || to - from > 9) return false;
+    for (size_t i = from; i < to; ++i)
+      if (!std::isdigit(static_cast<unsigned char>(file[i]))) return false;
+    *value = std::stol(file.substr(from, to - from));
+    return true;
+  };
+  std::string extension = file.substr(dot + 1);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const bool image = extension == "bmp" || extension == "png" || extension == "pgm" ||
+                     extension == "tif" || extension == "tiff";
+  return image && digits(0, underscore, finger) && digits(underscore + 1, dot, impression);
+}
+
 std::vector<Sample> find_samples(const std::string& dir) {
-  static const std::regex name(R"(^(\d+)_(\d+)\.(bmp|png|pgm|tif|tiff)$)", std::regex::icase);
   std::error_code ec;
   if (!std::filesystem::is_directory(dir, ec)) throw InputError(dir, "not a folder");
   std::vector<Sample> samples;
   for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-    std::smatch m;
-    const std::string file = entry.path().filename().string();
-    if (entry.is_regular_file() && std::regex_match(file, m, name))
-      samples.push_back({entry.path().string(), std::stol(m[1]), std::stol(m[2]), {}, 0});
+    long finger = 0, impression = 0;
+    if (entry.is_regular_file() && parse_sample_name(entry.path().filename().string(), &finger, &impression))
+      samples.push_back({entry.path().string(), finger, impression, {}, 0});
   }
   if (ec) throw InputError(dir, ec.message());
   std::sort(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) {
