@@ -118,7 +118,19 @@ class CandidateDetector {
       c.direction = straightDirection(scan, d, c.appearing != 0);
     }
     if (isDuplicate(c)) return;
+    cellOf(c.x, c.y).push_back(static_cast<int>(out_.size()));
     out_.push_back(c);
+  }
+
+  // Candidates by cells of kCell pixels, so that the duplicate test only
+  // looks at near ones however many there are.
+  static constexpr int kCell = 16;
+  std::vector<int>& cellOf(int x, int y) {
+    if (cells_.empty()) {
+      cellsWide_ = image_.width / kCell + 1;
+      cells_.resize(static_cast<size_t>(cellsWide_) * (image_.height / kCell + 1));
+    }
+    return cells_[static_cast<size_t>(y / kCell) * cellsWide_ + x / kCell];
   }
 
   // The sense of the block axis that points from the feature into its body:
@@ -171,14 +183,19 @@ class CandidateDetector {
 
   // The same feature found again, by the other scan or a neighbouring pair:
   // same type, close, similar direction and on the same contour.
-  bool isDuplicate(const Candidate& c) const {
+  bool isDuplicate(const Candidate& c) {
     const int delta = p_.max_minutia_delta;
-    for (const Candidate& e : out_) {
-      if (e.type != c.type || std::abs(e.x - c.x) > delta || std::abs(e.y - c.y) > delta) continue;
-      if (direction_distance(e.direction, c.direction, p_.num_directions) > p_.num_directions / 4)
-        continue;
-      if (onSameContour(e, c, delta * 2)) return true;
-    }
+    const int x0 = std::max(0, c.x - delta), x1 = std::min(image_.width - 1, c.x + delta);
+    const int y0 = std::max(0, c.y - delta), y1 = std::min(image_.height - 1, c.y + delta);
+    for (int cy = y0 / kCell; cy <= y1 / kCell; ++cy)
+      for (int cx = x0 / kCell; cx <= x1 / kCell; ++cx)
+        for (int index : cellOf(cx * kCell, cy * kCell)) {
+          const Candidate& e = out_[index];
+          if (e.type != c.type || std::abs(e.x - c.x) > delta || std::abs(e.y - c.y) > delta) continue;
+          if (direction_distance(e.direction, c.direction, p_.num_directions) > p_.num_directions / 4)
+            continue;
+          if (onSameContour(e, c, delta * 2)) return true;
+        }
     return false;
   }
 
@@ -198,6 +215,8 @@ class CandidateDetector {
   const ImageMaps& maps_;
   const LFSPARMS& p_;
   std::vector<std::uint8_t> transposed_;
+  std::vector<std::vector<int>> cells_;
+  int cellsWide_ = 0;
 };
 
 }  // namespace

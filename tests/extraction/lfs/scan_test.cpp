@@ -72,6 +72,24 @@ TEST(DetectMinutiae, SurvivesTinyAndPatternedImages) {
   }
 }
 
+// A binary image of random specks gives candidates everywhere: detection and
+// removal still work through them (near ones only are compared).
+TEST(DetectMinutiae, CopesWithAFloodOfCandidates) {
+  BinaryFixture f(400, 400, 4);
+  std::fill(f.maps.high_curve.begin(), f.maps.high_curve.end(), 1);
+  uint32_t state = 12345;
+  for (auto& px : f.pixels) {
+    state = state * 1664525u + 1013904223u;
+    px = (state >> 28) < 6 ? 0 : 255;
+  }
+  std::vector<Candidate> found = detect(f);
+  const size_t before = found.size();
+  EXPECT_GT(before, 1000u);
+  lfs::BinaryView view = f.view();
+  lfs::remove_false_minutia_V2(found, view, f.maps, f.params);
+  EXPECT_LT(found.size(), before / 2);
+}
+
 TEST(MinutiaGeometry, DirectionsRunClockwiseFromUp) {
   EXPECT_EQ(lfs::vector_to_direction(0, -1, 32), 0);
   EXPECT_EQ(lfs::vector_to_direction(1, 0, 32), 16);
