@@ -25,6 +25,10 @@ int round_half_away(float v) {
   return static_cast<int>(v < 0 ? -t : t);
 }
 
+// Minutiae far outside any frame (records accept negative positions) must
+// not wrap a length negative.
+int16_t saturated_length(int length) { return static_cast<int16_t>(std::min(length, 32767)); }
+
 }  // namespace
 
 int isqrtNewton(int a, int b) {
@@ -332,7 +336,7 @@ void OvTemplate::computeEdgeGeometry(int e) {
   TemplateEdge& g = edges_[e];
   const int dx = minutiae_[g.a].x - minutiae_[g.b].x;
   const int dy = minutiae_[g.a].y - minutiae_[g.b].y;
-  g.length = static_cast<int16_t>(isqrtNewton(std::abs(dx), std::abs(dy)));
+  g.length = saturated_length(isqrtNewton(std::abs(dx), std::abs(dy)));
   if (dx == 0) {
     g.angle = 90;
   } else if (dy == 0) {
@@ -348,7 +352,7 @@ int OvTemplate::computeEdgeLength(int e) {
   TemplateEdge& g = edges_[e];
   const float dx = static_cast<float>(minutiae_[g.a].x - minutiae_[g.b].x);
   const float dy = static_cast<float>(minutiae_[g.a].y - minutiae_[g.b].y);
-  g.length = static_cast<int16_t>(std::sqrt(dx * dx + dy * dy) + 0.5f);
+  g.length = saturated_length(static_cast<int>(std::sqrt(dx * dx + dy * dy) + 0.5f));
   return g.length;
 }
 
