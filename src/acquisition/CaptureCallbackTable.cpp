@@ -6,14 +6,19 @@
 
 namespace {
 
-std::recursive_mutex captureMutex;
+// Never destroyed: sources finalised while the library unloads may still relay.
+std::recursive_mutex& capture_mutex() {
+  static auto* mutex = new std::recursive_mutex;
+  return *mutex;
+}
+
 thread_local int hostCallDepth = 0;
 
 // Runs one host callback under the capture mutex.
 template <class Callback, class... Args>
 void call_host(Callback callback, Args... args) {
   if (!callback) return;
-  std::lock_guard<std::recursive_mutex> lock(captureMutex);
+  std::lock_guard<std::recursive_mutex> lock(capture_mutex());
   ++hostCallDepth;
   callback(args...);
   --hostCallDepth;
@@ -26,8 +31,8 @@ bool same_reader(const char (&id)[12], const char* readerId) {
 }  // namespace
 
 CaptureCallbackTable& CaptureCallbackTable::instance() {
-  static CaptureCallbackTable table;
-  return table;
+  static auto* table = new CaptureCallbackTable;  // never destroyed, like the mutex
+  return *table;
 }
 
 void CaptureCallbackTable::clear() {
