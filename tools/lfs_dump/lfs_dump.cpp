@@ -1,13 +1,14 @@
 // lfs_dump: runs the detector's map and binarisation stages on a BMP or PNG
 // fingerprint and writes what they found as PNG pictures, for looking at.
 //
-//   lfs_dump [--prefix OUT] IMAGE
+//   lfs_dump [--prefix OUT] IMAGE.bmp|IMAGE.png|IMAGE.pgm
 //
 // Writes OUT_binary.png (the binary image), OUT_direction.png (the image with
 // one stroke per block along its ridge direction, coloured by quality level),
 // OUT_quality.png (quality levels 0..4 as grey blocks) and OUT_flags.png (low
 // contrast red, low flow blue, high curvature green over the image).
-// Exit codes: 0 success, 1 the image could not be processed, 2 usage.
+// Exit codes: 0 success, 1 the image could not be read or processed, 2 usage.
+#include <netpbm/pam.h>
 #include <png.h>
 
 #include <cmath>
@@ -23,6 +24,7 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr int kMaxSide = 8192;  // larger images are refused before allocation
 
 struct Grey {
   int width = 0, height = 0;
@@ -51,8 +53,7 @@ bool read_png(const std::string& path, Grey& out) {
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
   image.format = PNG_FORMAT_GRAY;
-  constexpr png_uint_32 kMaxSide = 8192;
-  if (image.width > kMaxSide || image.height > kMaxSide) {
+  if (image.width > static_cast<png_uint_32>(kMaxSide) || image.height > static_cast<png_uint_32>(kMaxSide)) {
     png_image_free(&image);
     return false;
   }
@@ -60,6 +61,33 @@ bool read_png(const std::string& path, Grey& out) {
   out.height = static_cast<int>(image.height);
   out.pixels.resize(PNG_IMAGE_SIZE(image));
   if (!png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr)) return false;
+  return true;
+}
+
+// Netpbm grey or colour images (the library reports malformed files and
+// ends the program with status 1 itself).
+bool read_pnm(const std::string& path, Grey& out) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  struct pam pam;
+  pnm_readpaminit(file, &pam, PAM_STRUCT_SIZE(tuple_type));
+  if (pam.width > kMaxSide || pam.height > kMaxSide || pam.maxval == 0) {
+    std::fclose(file);
+    return false;
+  }
+  out.width = pam.width;
+  out.height = pam.height;
+  out.pixels.resize(static_cast<size_t>(pam.width) * pam.height);
+  tuple* row = pnm_allocpamrow(&pam);
+  for (int y = 0; y < pam.height; ++y) {
+    pnm_readpamrow(&pam, row);
+    for (int x = 0; x < pam.width; ++x) {
+      out.pixels[static_cast<size_t>(y) * pam.width + x] =
+          static_cast<uint8_t>(row[x][0] * 255 / pam.maxval);
+    }
+  }
+  pnm_freepamrow(row);
+  std::fclose(file);
   return true;
 }
 
@@ -147,13 +175,14 @@ Rgb flags_picture(const Grey& g, const lfs::ImageMaps& m, int bs) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: lfs_dump [--prefix OUT] IMAGE.bmp|IMAGE.png\n");
+  std::fprintf(stderr, "usage: lfs_dump [--prefix OUT] IMAGE.bmp|IMAGE.png|IMAGE.pgm\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  pm_init(argv[0], 0);
   std::string input, prefix;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -173,7 +202,10 @@ int main(int argc, char** argv) {
   if (prefix.empty()) prefix = input.substr(0, input.find_last_of('.'));
 
   Grey image;
-  const bool read = ends_with(input, ".png") ? read_png(input, image) : read_bmp(input, image);
+  const bool pnm = ends_with(input, ".pgm") || ends_with(input, ".ppm") || ends_with(input, ".pnm");
+  const bool read = ends_with(input, ".png") ? read_png(input, image)
+                    : pnm                    ? read_pnm(input, image)
+                                             : read_bmp(input, image);
   if (!read) {
     std::fprintf(stderr, "lfs_dump: cannot read %s\n", input.c_str());
     return 1;
