@@ -25,6 +25,7 @@ void check_usable(const OvTemplate& t) {
   for (int e = 0; e < t.edgeCount(); ++e) {
     const TemplateEdge& g = t.edge(e);
     if (g.a >= t.minutiaCount() || g.b >= t.minutiaCount() || g.flag > 63) std::abort();
+    if (g.length < 0 || g.angle < 0 || g.angle > 179) std::abort();
     if (e > 0 && t.edge(e - 1).length > g.length) std::abort();
   }
   if (t.minutiaCount() > t.limits().maxMinutiae) std::abort();

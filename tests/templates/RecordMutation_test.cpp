@@ -89,6 +89,8 @@ void expect_usable(const OvTemplate& t) {
     ASSERT_LT(g.a, t.minutiaCount());
     ASSERT_LT(g.b, t.minutiaCount());
     ASSERT_LE(g.flag, 63);
+    ASSERT_GE(g.length, 0);
+    ASSERT_TRUE(g.angle >= 0 && g.angle <= 179);
     if (e > 0) {
       ASSERT_LE(t.edge(e - 1).length, g.length);
     }
