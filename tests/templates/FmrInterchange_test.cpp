@@ -5,7 +5,6 @@
 #include <dactyra.h>
 
 #include <filesystem>
-#include <regex>
 
 #include "FmrTestTemplates.h"
 #include "RecordChecker.h"
@@ -21,24 +20,30 @@ struct Expected {
   int type, x, y, direction;
 };
 
+// The number after `"key" : ` at or after `from`; the scan moves past it.
+int numberAfter(const std::string& json, const std::string& key, size_t* from) {
+  const size_t at = json.find("\"" + key + "\" : ", *from);
+  if (at == std::string::npos) return -1;
+  *from = at + key.size() + 5;
+  return std::stoi(json.substr(*from, 8));
+}
+
 // The minutiae of the first finger view in a JSON decode of a record, with
-// the direction as the record stores it.
+// the direction as the record stores it, and that view's quality.
 std::vector<Expected> firstViewMinutiae(const std::string& json, int* viewQuality) {
-  const size_t start = json.find("\"minutiae\"");
-  const size_t end = json.find(']', start);
-  const std::string view = json.substr(start, end - start);
-  const std::regex entry(
-      R"re("type" : "(\w+)",\s*"positionX" : (\d+),\s*"positionY" : (\d+),\s*"angle" : (\d+))re");
+  size_t at = json.find("\"scanType\"");
+  *viewQuality = numberAfter(json, "quality", &at);
+  const size_t end = json.find(']', at);
   std::vector<Expected> minutiae;
-  for (auto it = std::sregex_iterator(view.begin(), view.end(), entry); it != std::sregex_iterator();
-       ++it) {
-    const std::string type = (*it)[1];
-    minutiae.push_back({type == "ENDING" ? 1 : type == "BIFURCATION" ? 2 : 0, std::stoi((*it)[2]),
-                        std::stoi((*it)[3]), std::stoi((*it)[4])});
+  for (size_t entry = json.find("\"type\" : \"", at); entry < end;
+       entry = json.find("\"type\" : \"", entry + 1)) {
+    const std::string type = json.substr(entry + 10, json.find('"', entry + 10) - entry - 10);
+    size_t field = entry;
+    const int x = numberAfter(json, "positionX", &field);
+    const int y = numberAfter(json, "positionY", &field);
+    const int direction = numberAfter(json, "angle", &field);
+    minutiae.push_back({type == "ENDING" ? 1 : type == "BIFURCATION" ? 2 : 0, x, y, direction});
   }
-  const std::regex quality(R"re("scanType" : "\w+",\s*"quality" : (\d+))re");
-  std::smatch found;
-  *viewQuality = std::regex_search(json, found, quality) ? std::stoi(found[1]) : -1;
   return minutiae;
 }
 
@@ -58,6 +63,12 @@ class ExportedConversion : public ::testing::Test {
     int size = static_cast<int>(destination.size());
     const int code = OvConvertTemplate(source.data(), destination.data(), &size, 0, format);
     destination.resize(code == OV_SUCCESS ? static_cast<size_t>(size) : 0);
+    const char* standard = format == OV_FORMAT_ISO_19794_2 ? "iso"
+                           : format == OV_FORMAT_ANSI_378  ? "ansi"
+                                                           : nullptr;
+    if (code == OV_SUCCESS && standard) {
+      EXPECT_TRUE(passesRecordChecker(destination, standard));
+    }
     *out = destination;
     return code;
   }
@@ -128,6 +139,15 @@ TEST_F(ExportedConversion, FaultyAndLaterRecordsAreRefused) {
   }
 }
 
+TEST_F(ExportedConversion, HostileRecordsGiveTheUnknownFormatCode) {
+  for (const CorpusRecord& c : corpusRecords()) {
+    if (c.minutiae >= 0 || c.refusalNeedsLength) continue;
+    const Bytes record = corpusRecord(c.name);
+    Bytes out;
+    EXPECT_EQ(convert(record, OV_FORMAT_1, &out), OV_UNKNOWN_FORMAT) << c.name;
+  }
+}
+
 TEST_F(ExportedConversion, OpenExtractorRecordsSurviveAnIsoRoundTrip) {
   const auto folder = dactyra::test::dataFile("records/open-extractor");
   if (!folder) GTEST_SKIP() << "reference data not present: records/open-extractor";
@@ -139,7 +159,6 @@ TEST_F(ExportedConversion, OpenExtractorRecordsSurviveAnIsoRoundTrip) {
     const Bytes source = readFile(file.path().string());
     Bytes written;
     ASSERT_EQ(convert(source, OV_FORMAT_ISO_19794_2, &written), OV_SUCCESS) << name;
-    EXPECT_TRUE(passesRecordChecker(written, "iso")) << name;
     OvTemplate before, after;
     ASSERT_NE(before.deserializa(source.data(), source.size()), nullptr) << name;
     ASSERT_NE(after.deserializa(written.data(), written.size()), nullptr) << name;
@@ -160,11 +179,9 @@ TEST_F(ExportedConversion, OpenExtractorRecordsSurviveAnIsoRoundTrip) {
 TEST_F(ExportedConversion, IsoToAnsiToFormat1ToIso) {
   Bytes ansi, format1, iso;
   ASSERT_EQ(convert(fromHex(kGoldenIsoHex), OV_FORMAT_ANSI_378, &ansi), OV_SUCCESS);
-  EXPECT_TRUE(passesRecordChecker(ansi, "ansi"));
   EXPECT_EQ(ansi, fromHex(kGoldenAnsiHex));
   ASSERT_EQ(convert(ansi, OV_FORMAT_1, &format1), OV_SUCCESS);
   ASSERT_EQ(convert(format1, OV_FORMAT_ISO_19794_2, &iso), OV_SUCCESS);
-  EXPECT_TRUE(passesRecordChecker(iso, "iso"));
   // ANSI keeps the core only as a ridge ending and format 1 keeps no
   // quality (60 stands for an unset one); the rest is unchanged.
   EXPECT_EQ(iso, fromHex("46 4d 52 00 20 32 30 00 00 00 00 42 00 00 01 f4 01 f4 00 c5 00 c5 01 00 "

@@ -43,6 +43,7 @@ Bytes write_iso(fmr_iso_record* record) {
   size_t size = out.size();
   EXPECT_EQ(fmr_iso_write_buffer(record, out.data(), &size), kFmrDone);
   out.resize(size);
+  EXPECT_TRUE(passesRecordChecker(out, "iso"));
   return out;
 }
 
@@ -51,6 +52,7 @@ Bytes write_ansi(fmr_ansi_record* record) {
   size_t size = out.size();
   EXPECT_EQ(fmr_ansi_write_buffer(record, out.data(), &size), kFmrDone);
   out.resize(size);
+  EXPECT_TRUE(passesRecordChecker(out, "ansi"));
   return out;
 }
 
@@ -117,7 +119,6 @@ TEST(FmrIsoRecord, BuildsTheRecordByteForByte) {
   EXPECT_EQ(fmr_iso_add_segments_block(&record, &segments, 0, 1), kFmrDone);
   const Bytes written = write_iso(&record);
   EXPECT_EQ(written, from_hex(kIsoRecordHex));
-  EXPECT_TRUE(passesRecordChecker(written, "iso"));
   EXPECT_EQ(fmr_iso_free(&record), kFmrDone);
   EXPECT_TRUE(record.body.views.empty());
 }
@@ -136,7 +137,6 @@ TEST(FmrAnsiRecord, BuildsTheRecordByteForByte) {
   EXPECT_EQ(fmr_ansi_add_segments_block(&record, &segments, 0, 0), kFmrDone);
   const Bytes written = write_ansi(&record);
   EXPECT_EQ(written, from_hex(kAnsiRecordHex));
-  EXPECT_TRUE(passesRecordChecker(written, "ansi"));
   fmr_ansi_free(&record);
 }
 
@@ -347,7 +347,6 @@ TEST(FmrBlocks, RidgeCountsSerialiseMethodThenItems) {
   EXPECT_TRUE(counts.items.empty());
   const Bytes written = write_iso(&record);
   EXPECT_EQ(Bytes(written.end() - 11, written.end()), from_hex("00 01 00 0b 02 00 00 00 00 01 07"));
-  EXPECT_TRUE(passesRecordChecker(written, "iso"));
 }
 
 TEST(FmrAnsiRecord, CoreAndDeltaBytesCarryTheInformationType) {

@@ -30,7 +30,6 @@ std::unique_ptr<OvTemplate> readRecord(const Bytes& record) {
 TEST(SerializadorISO, WritesTheGoldenRecord) {
   const Bytes written = write(*goldenTemplate(), kFormatIso);
   EXPECT_EQ(written, fromHex(kGoldenIsoHex));
-  EXPECT_TRUE(passesRecordChecker(written, "iso"));
   EXPECT_EQ(kIso.formato(), 200);
   EXPECT_EQ(kIso.tipo(written.data(), written.size()), 14);
   EXPECT_EQ(kIso.tamanho(written.data(), written.size()), 0u);
@@ -39,7 +38,6 @@ TEST(SerializadorISO, WritesTheGoldenRecord) {
 TEST(SerializadorANSI, WritesTheGoldenRecord) {
   const Bytes written = write(*goldenTemplate(), kFormatAnsi);
   EXPECT_EQ(written, fromHex(kGoldenAnsiHex));
-  EXPECT_TRUE(passesRecordChecker(written, "ansi"));
   EXPECT_EQ(kAnsi.formato(), 201);
 }
 
@@ -89,7 +87,6 @@ TEST(FmrSerializers, ThirtyMinutiaeAndSeventyEdges) {
             fromHex("00 02 00 06 00 00"));
   EXPECT_EQ(fmr_get_be(&iso[isoExt + 8], 2), 0x1001u);
   EXPECT_EQ(fmr_get_be(&iso[isoExt + 10], 2), 150u);
-  EXPECT_TRUE(passesRecordChecker(iso, "iso"));
 
   const Bytes ansi = write(*tpl, kFormatAnsi);
   ASSERT_EQ(ansi.size(), 362u);
@@ -97,7 +94,6 @@ TEST(FmrSerializers, ThirtyMinutiaeAndSeventyEdges) {
   const size_t ansiExt = 26 + 4 + 6 * 30;
   EXPECT_EQ(fmr_get_be(&ansi[ansiExt], 2), 150u);
   EXPECT_EQ(fmr_get_be(&ansi[ansiExt + 4], 2), 150u);
-  EXPECT_TRUE(passesRecordChecker(ansi, "ansi"));
 
   // Read back: same positions and types, and the same edges from the list.
   for (const Bytes* record : {&iso, &ansi}) {
@@ -200,7 +196,6 @@ TEST(SerializadorISO, WritesCoresAndDeltasInTheirBlockAndSkipsTheReservedType) {
                                 {{0, 1}, {1, 3}, {3, 2}, {1, 4}});
   const Bytes record = write(*tpl, kFormatIso);
   ASSERT_FALSE(record.empty());
-  EXPECT_TRUE(passesRecordChecker(record, "iso"));
   EXPECT_EQ(record[24 + 3], 3) << "the reserved type 3 is neither written nor counted";
   EXPECT_EQ(record[24 + 4] >> 6, kOtherMinutia);
   // Core and delta block: one core and one delta, 4 bytes each.
@@ -229,7 +224,6 @@ TEST(SerializadorANSI, WritesEveryMinutiaAndAllEdges) {
       {{0, 1}, {1, 2}});
   const Bytes record = write(*tpl, kFormatAnsi);
   ASSERT_EQ(record.size(), 42u + 6 * 4 + 2 * 2);
-  EXPECT_TRUE(passesRecordChecker(record, "ansi"));
   const auto back = readRecord(record);
   ASSERT_TRUE(back);
   EXPECT_EQ(back->minutia(1).type, kRidgeEnding);
@@ -245,10 +239,8 @@ TEST(FmrSerializers, DeclaredImageSizeCoversEveryMinutia) {
   const Bytes iso = write(*tpl, kFormatIso);
   EXPECT_EQ(fmr_get_be(&iso[14], 2), 621u);
   EXPECT_EQ(fmr_get_be(&iso[16], 2), 701u);
-  EXPECT_TRUE(passesRecordChecker(iso, "iso"));
   const Bytes ansi = write(*tpl, kFormatAnsi);
   EXPECT_EQ(fmr_get_be(&ansi[16], 2), 621u);
-  EXPECT_TRUE(passesRecordChecker(ansi, "ansi"));
   const auto back = readRecord(iso);
   ASSERT_TRUE(back);
   EXPECT_EQ(back->minutia(1).x, 620) << "no minutia is written as a zero entry";
@@ -283,7 +275,10 @@ TEST(FmrSerializers, RefusesTemplatesARecordCannotHold) {
       int size = static_cast<int>(buffer.size());
       const uint8_t* end = writeTemplateById(*c.tpl, buffer.data(), &size, id);
       EXPECT_EQ(end != nullptr, expected) << c.what << " as " << id;
-      if (!end) {
+      if (end) {
+        EXPECT_TRUE(passesRecordChecker(buffer.data(), static_cast<size_t>(size), checkerStandard(id)))
+            << c.what;
+      } else {
         EXPECT_EQ(size, static_cast<int>(buffer.size())) << c.what;
         EXPECT_EQ(buffer[0], 0xEE) << c.what << ": nothing written";
       }
@@ -320,6 +315,7 @@ Bytes isoRecordAt(int xResolution, int yResolution,
   size_t size = out.size();
   fmr_iso_write_buffer(&record, out.data(), &size);
   out.resize(size);
+  EXPECT_TRUE(passesRecordChecker(out, "iso"));
   return out;
 }
 
@@ -408,51 +404,8 @@ TEST(SerializadorANSI, ReadingRules) {
 }
 
 TEST(FmrSerializers, CorpusRecordsAreReadOrRefusedAsNamed) {
-  struct Case {
-    const char* name;
-    int minutiae;  // -1: refused by every reader
-    int edges;
-  } const cases[] = {
-      {"iso_golden.iso", 3, 1},
-      {"iso_foreign_blocks_around_known_ones.iso", 3, 1},
-      {"iso_resolution_394_halves_x.iso", 1, 0},
-      {"ansi_golden.ansi", 3, 1},
-      {"ansi_empty_view.ansi", 0, 0},
-      {"ansi_core_delta_block_before_segments.ansi", 2, 1},
-      {"ansi_y_resolution_256_low_byte_zero.ansi", 2, 1},
-      {"iso_truncated_by_one_byte.iso", -1, 0},
-      {"iso_length_runs_past_buffer.iso", -1, 0},
-      {"iso_length_one_short_of_its_views.iso", -1, 0},
-      {"iso_length_huge.iso", -1, 0},
-      {"iso_block_length_zero.iso", -1, 0},
-      {"iso_block_length_three.iso", -1, 0},
-      {"iso_block_runs_past_extended_data.iso", -1, 0},
-      {"iso_extended_length_past_record.iso", -1, 0},
-      {"iso_segment_count_65535.iso", -1, 0},
-      {"iso_core_count_63_in_short_block.iso", -1, 0},
-      {"iso_two_core_delta_blocks.iso", -1, 0},
-      {"iso_resolution_zero.iso", -1, 0},
-      {"iso_width_zero.iso", -1, 0},
-      {"iso_coordinate_16383.iso", -1, 0},
-      {"iso_minutiae_count_255_absent.iso", -1, 0},
-      {"iso_views_255_one_present.iso", -1, 0},
-      {"iso_no_views.iso", -1, 0},
-      {"iso_no_minutiae.iso", -1, 0},
-      {"iso_minutia_quality_101.iso", -1, 0},
-      {"iso_finger_quality_101.iso", -1, 0},
-      {"iso_finger_position_11.iso", -1, 0},
-      {"iso_version_2011.iso", -1, 0},
-      {"ansi_truncated_by_one_byte.ansi", -1, 0},
-      {"ansi_six_byte_length_form.ansi", -1, 0},
-      {"ansi_direction_181.ansi", -1, 0},
-      {"ansi_block_length_zero.ansi", -1, 0},
-      {"ansi_segment_count_past_block.ansi", -1, 0},
-      {"ansi_resolution_zero.ansi", -1, 0},
-      {"ansi_minutiae_count_255_absent.ansi", -1, 0},
-  };
-  for (const Case& c : cases) {
-    const Bytes record =
-        readFile(dactyra::test::sourceFile(std::string("tests/fuzz/corpus/template_registry/") + c.name));
+  for (const CorpusRecord& c : corpusRecords()) {
+    const Bytes record = corpusRecord(c.name);
     ASSERT_FALSE(record.empty()) << c.name;
     const Bytes untouched = record;
     OvTemplate tpl;
@@ -460,16 +413,21 @@ TEST(FmrSerializers, CorpusRecordsAreReadOrRefusedAsNamed) {
     EXPECT_EQ(record, untouched);
     if (c.minutiae < 0) {
       EXPECT_EQ(end, nullptr) << c.name;
-      continue;
+    } else {
+      ASSERT_EQ(end, record.data() + record.size()) << c.name;
+      EXPECT_EQ(tpl.minutiaCount(), c.minutiae) << c.name;
+      if (c.edges > 0) {
+        EXPECT_EQ(tpl.edgeCount(), c.edges) << c.name;
+      }
     }
-    ASSERT_EQ(end, record.data() + record.size()) << c.name;
-    EXPECT_EQ(tpl.minutiaCount(), c.minutiae) << c.name;
-    if (c.edges > 0) {
-      EXPECT_EQ(tpl.edgeCount(), c.edges) << c.name;
-    }
-    // Without a length the record's own length field bounds the reading.
+    if (c.refusalNeedsLength) continue;
+    // Without a length the record's own length field bounds the reading; an
+    // exact-size heap copy lets a sanitizer see any read past it.
+    const std::unique_ptr<uint8_t[]> exact(new uint8_t[record.size()]);
+    std::copy(record.begin(), record.end(), exact.get());
     OvTemplate unbounded;
-    EXPECT_EQ(unbounded.deserializa(record.data()), end) << c.name;
+    const uint8_t* endAlone = unbounded.deserializa(exact.get());
+    EXPECT_EQ(endAlone ? endAlone - exact.get() : -1, end ? end - record.data() : -1) << c.name;
   }
 }
 

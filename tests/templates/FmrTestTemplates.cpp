@@ -4,6 +4,10 @@
 #include <fstream>
 #include <iterator>
 
+#include <gtest/gtest.h>
+
+#include "RecordChecker.h"
+#include "support/test_data.h"
 #include "templates/RegistroSerializadores.h"
 
 namespace fmr_test {
@@ -85,12 +89,66 @@ std::unique_ptr<OvTemplate> gridTemplate(int n, int m) {
   return makeTemplate(minutiae, edges);
 }
 
+const char* checkerStandard(int formatId) {
+  return formatId == kFormatIso ? "iso" : formatId == kFormatAnsi ? "ansi" : nullptr;
+}
+
 Bytes write(const OvTemplate& tpl, int formatId, int capacity) {
   Bytes out(static_cast<size_t>(capacity));
   int size = capacity;
   if (!writeTemplateById(tpl, out.data(), &size, formatId)) return {};
   out.resize(static_cast<size_t>(size));
+  if (const char* standard = checkerStandard(formatId)) {
+    EXPECT_TRUE(passesRecordChecker(out, standard));
+  }
   return out;
+}
+
+const std::vector<CorpusRecord>& corpusRecords() {
+  static const std::vector<CorpusRecord> records = {
+      {"iso_golden.iso", 3, 1, false},
+      {"iso_foreign_blocks_around_known_ones.iso", 3, 1, false},
+      {"iso_resolution_394_halves_x.iso", 1, 0, false},
+      {"ansi_golden.ansi", 3, 1, false},
+      {"ansi_empty_view.ansi", 0, 0, false},
+      {"ansi_core_delta_block_before_segments.ansi", 2, 1, false},
+      {"ansi_y_resolution_256_low_byte_zero.ansi", 2, 1, false},
+      {"iso_truncated_by_one_byte.iso", -1, 0, true},
+      {"iso_length_runs_past_buffer.iso", -1, 0, true},
+      {"iso_length_one_short_of_its_views.iso", -1, 0, false},
+      {"iso_length_huge.iso", -1, 0, false},
+      {"iso_block_length_zero.iso", -1, 0, false},
+      {"iso_block_length_three.iso", -1, 0, false},
+      {"iso_block_runs_past_extended_data.iso", -1, 0, false},
+      {"iso_extended_length_past_record.iso", -1, 0, false},
+      {"iso_segment_count_65535.iso", -1, 0, false},
+      {"iso_core_count_63_in_short_block.iso", -1, 0, false},
+      {"iso_two_core_delta_blocks.iso", -1, 0, false},
+      {"iso_resolution_zero.iso", -1, 0, false},
+      {"iso_width_zero.iso", -1, 0, false},
+      {"iso_coordinate_16383.iso", -1, 0, false},
+      {"iso_minutiae_count_255_absent.iso", -1, 0, false},
+      {"iso_views_255_one_present.iso", -1, 0, false},
+      {"iso_no_views.iso", -1, 0, false},
+      {"iso_no_minutiae.iso", -1, 0, false},
+      {"iso_minutia_quality_101.iso", -1, 0, false},
+      {"iso_finger_quality_101.iso", -1, 0, false},
+      {"iso_finger_position_11.iso", -1, 0, false},
+      {"iso_version_2011.iso", -1, 0, false},
+      {"ansi_truncated_by_one_byte.ansi", -1, 0, true},
+      {"ansi_six_byte_length_form.ansi", -1, 0, false},
+      {"ansi_direction_181.ansi", -1, 0, false},
+      {"ansi_block_length_zero.ansi", -1, 0, false},
+      {"ansi_segment_count_past_block.ansi", -1, 0, false},
+      {"ansi_resolution_zero.ansi", -1, 0, false},
+      {"ansi_minutiae_count_255_absent.ansi", -1, 0, false},
+  };
+  return records;
+}
+
+Bytes corpusRecord(const char* name) {
+  return readFile(
+      dactyra::test::sourceFile(std::string("tests/fuzz/corpus/template_registry/") + name));
 }
 
 }  // namespace fmr_test

@@ -33,7 +33,20 @@ extern const char* const kGoldenAnsiHex;  // 62 bytes
 // n ridge endings on a grid and m edges between them.
 std::unique_ptr<OvTemplate> gridTemplate(int n, int m);
 
-// Writes the template with the serialiser of the id; empty when refused.
+// Writes the template with the serialiser of the id; empty when refused. An
+// ISO or ANSI record written is handed to the independent record checker.
 Bytes write(const OvTemplate& tpl, int formatId, int capacity = 1 << 20);
+// The checker's name of the standard of a format id, or null.
+const char* checkerStandard(int formatId);
+
+// The record fixtures of the fuzz corpus, and what reading each one gives.
+struct CorpusRecord {
+  const char* name;
+  int minutiae;  // -1: refused by every reader
+  int edges;
+  bool refusalNeedsLength;  // refused only because the buffer ends early
+};
+const std::vector<CorpusRecord>& corpusRecords();
+Bytes corpusRecord(const char* name);
 
 }  // namespace fmr_test
