@@ -56,7 +56,8 @@ void CaptureManager::replace(OvCaptureBase* previous) {
 
 int CaptureManager::addSource(OvCaptureBase* source) {
   if (!source) return OV_NULL_POINTER;
-  OvCaptureBase*& entry = sources_[source->getName() ? source->getName() : ""];
+  const char* name = source->getName();
+  OvCaptureBase*& entry = sources_[name ? name : ""];
   if (entry && entry != source) replace(entry);
   entry = source;
   if (initialised_) source->initialize(&CaptureCallbackTable::onPlugEvent);
