@@ -280,6 +280,28 @@ int OvModuleExtract::resetAndBinarize(const unsigned char* pixels, int width, in
   return loadAndBinarize(pixels, width, height, resX, resY);
 }
 
+TemplateMinutia& OvModuleExtract::getMinutiaRecord(TemplateMinutia& out, int i) const {
+  if (i >= 0 && i < minutiaCount()) out = minutia(i);
+  return out;
+}
+
+TemplateEdge& OvModuleExtract::getEdgeRecord(TemplateEdge& out, int i) const {
+  if (i >= 0 && i < edgeCount()) out = edge(i);
+  return out;
+}
+
+int OvModuleExtract::deleteMinutia(int i) {
+  if (i >= 0) removeMinutia(i);
+  return kExtractOk;
+}
+
+// An edge must join two held minutiae, as every reader of templates assumes.
+int OvModuleExtract::addEdge(const TemplateEdge& e) {
+  if (e.a >= minutiaCount() || e.b >= minutiaCount()) return kExtractNotFound;
+  appendEdge(e);
+  return kExtractOk;
+}
+
 int OvModuleExtract::getMinutia(int i, int* x, int* y, int* angle, int* type) const {
   if (i < 0 || i >= minutiaCount()) return kExtractNotFound;
   const TemplateMinutia& m = minutia(i);

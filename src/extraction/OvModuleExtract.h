@@ -76,6 +76,14 @@ class OvModuleExtract : public OvTemplate, public ExtractionModuleBase {
   void rebuildGraph();
   int loadAndBinarize(const unsigned char* pixels, int width, int height, int resX, int resY);
   int resetAndBinarize(const unsigned char* pixels, int width, int height, int resX, int resY);
+  // Record copies; the caller's record is returned unchanged when i is out
+  // of range.
+  TemplateMinutia& getMinutiaRecord(TemplateMinutia& out, int i) const;
+  TemplateEdge& getEdgeRecord(TemplateEdge& out, int i) const;
+  int addMinutiaRecord(const TemplateMinutia& m) { return addUniqueMinutia(m); }
+  int deleteMinutia(int i);
+  // -6 when an end is not a held minutia.
+  int addEdge(const TemplateEdge& e);
   // Positions are reported and taken without the centring offsets.
   int getMinutia(int i, int* x, int* y, int* angle, int* type) const;
   int findMinutiaAt(int x, int y, int distance) const;

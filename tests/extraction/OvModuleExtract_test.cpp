@@ -402,4 +402,26 @@ TEST_F(ModuleFixture, EdgesAreFoundNearTheirLine) {
   EXPECT_EQ(module->getEdge(module->edgeCount(), &a, &b, &length, &angle, &flag), -6);
 }
 
+TEST_F(ModuleFixture, HandEditsKeepTheTemplateConsistent) {
+  detector->minutiae = {{100, 100, 0, 0.9}, {200, 100, 0, 0.9}, {150, 300, 0, 0.9}};
+  ASSERT_EQ(extract(400, 400), 1);
+  TemplateMinutia m;
+  m.x = 7;
+  EXPECT_EQ(module->getMinutiaRecord(m, 3).x, 7);  // out of range: unchanged
+  EXPECT_EQ(module->getMinutiaRecord(m, 0).x, module->minutia(0).x);
+  EXPECT_EQ(module->addMinutiaAt(50, 60, 90, kBifurcation), 3);
+  EXPECT_EQ(module->addMinutiaAt(50, 60, 90, kBifurcation), 3);  // the same one again
+  const int edges = module->edgeCount();
+  TemplateEdge e;
+  e.a = 3;
+  e.b = 4;  // no minutia 4
+  EXPECT_EQ(module->addEdge(e), -6);
+  e.b = 0;
+  EXPECT_EQ(module->addEdge(e), 1);
+  EXPECT_EQ(module->edgeCount(), edges + 1);
+  EXPECT_EQ(module->deleteMinutia(3), 1);
+  EXPECT_EQ(module->minutiaCount(), 3);
+  EXPECT_EQ(module->edgeCount(), edges);
+}
+
 }  // namespace
