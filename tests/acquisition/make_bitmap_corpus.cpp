@@ -1,5 +1,6 @@
 // Writes the seed corpus of the bitmap reader's fuzz target: one small valid
-// file per depth, top-down and bottom-up, and RLE8 and RLE4 files.
+// file per depth, top-down and bottom-up, RLE8 and RLE4 files, and hostile
+// files named for the field they abuse.
 //   make_bitmap_corpus <folder>
 #include <cstdio>
 #include <fstream>
@@ -40,5 +41,17 @@ int main(int argc, char** argv) {
   }
   save("rle8_escapes.bmp", runLength(8, 4, 3, {2, 10, 0, 0, 0, 3, 1, 2, 3, 0, 0, 0, 0, 2, 1, 0, 1, 7, 0, 1}));
   save("rle4_escapes.bmp", runLength(4, 4, 3, {3, 0x12, 0, 0, 0, 3, 0x45, 0x60, 0, 2, 0, 1, 1, 0xF0, 0, 1}));
+  const std::string base = grey8(std::vector<uint8_t>(12, 7), 4, 3);
+  auto patched = [](std::string file, std::size_t offset, uint32_t value) {
+    put32(file, offset, value);
+    return file;
+  };
+  save("palette_count_2_31.bmp", patched(base, 46, 0x80000000u));
+  save("height_int_min.bmp", patched(base, 22, 0x80000000u));
+  save("width_and_height_2_31_minus_1.bmp", patched(patched(base, 18, 0x7FFFFFFF), 22, 0x7FFFFFFF));
+  save("pixel_offset_4_gib.bmp", patched(base, 10, 0xFFFFFFFFu));
+  save("rle8_image_size_4_gib.bmp", patched(runLength(8, 4, 3, {2, 1, 0, 1}), 34, 0xFFFFFFFFu));
+  save("rle8_run_past_row.bmp", runLength(8, 4, 3, {9, 1, 0, 1}));
+  save("rle4_move_below_image.bmp", runLength(4, 4, 3, {0, 2, 0, 9, 1, 0x11, 0, 1}));
   return 0;
 }
