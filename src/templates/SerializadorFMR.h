@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "templates/FmrBlocks.h"
 #include "templates/FmrLayout.h"
 #include "templates/SerializadorTemplate.h"
 
@@ -97,8 +98,6 @@ class SerializadorFMR : public SerializadorTemplate {
 
   FmrStandard standard_;
 };
-
-#include "templates/FmrBlocks.h"
 
 template <typename Record, typename AddBlock>
 void SerializadorFMR::addSegments(Record* record, const FmrWritePlan& plan, int view, int slot,

@@ -9,6 +9,7 @@
 
 #include "BitmapBytes.h"
 #include "FakeCaptureSource.h"
+#include "TestMarkedImages.h"
 #include "acquisition/CaptureCallbackTable.h"
 #include "acquisition/CaptureManager.h"
 #include "acquisition/OvCaptureFile.h"
@@ -33,8 +34,10 @@ std::vector<Event> events;
 void host_plug(const char* r, int e) { events.push_back({"plug", r, e, 0}); }
 void host_status(const char* r, int e) { events.push_back({"status", r, e, 0}); }
 void other_status(const char* r, int e) { events.push_back({"other", r, e, 0}); }
-void host_image(const char* r, int w, int h, unsigned char*, int res) {
+std::vector<unsigned char> lastPixels;
+void host_image(const char* r, int w, int h, unsigned char* pixels, int res) {
   events.push_back({"image", r, w * 1000 + h, res});
+  lastPixels.assign(pixels, pixels + w * h);
 }
 
 // Stands in for the library's folder and the dynamic loader.
@@ -199,6 +202,32 @@ TEST_F(CaptureManagerFileTest, FileSourceResultsAreTranslated) {
   // A fresh file source replaces (and deletes) the first one, without relays.
   manager.addFileSource(std::make_unique<OvCaptureFile>(1280, 1280));
   EXPECT_EQ(manager.loadImageFromFile(write(bitmap_bytes::grey8({1}, 1, 1)).c_str(), -1), -113);
+}
+
+// Marked images are restored for the reader "File" only, with the key the
+// environment names.
+TEST_F(CaptureManagerFileTest, MarkedFileImagesAreRestoredForTheHost) {
+  using namespace marked_images;
+  const std::string keyPath = path + ".key";
+  write_key_file(keyPath, test_key());
+  const auto plain = picture(64 * 32);
+  const auto scrambled = marked(plain, test_key());
+  const std::string bmp = write(bitmap_bytes::grey8(scrambled, 64, 32));
+  manager.addFileSource(std::make_unique<OvCaptureFile>(1280, 1280));
+  FakeCaptureSource* other = add("Fake");
+  ASSERT_EQ(manager.startCapture("File", host_status, host_image), 0);
+  ASSERT_EQ(manager.startCapture("Fake1", host_status, host_image), 0);
+
+  ASSERT_EQ(manager.loadImageFromFile(bmp.c_str(), -1), 0);
+  EXPECT_EQ(lastPixels, scrambled);  // no key yet
+  setenv(kMarkKeyFileVariable, keyPath.c_str(), 1);
+  ASSERT_EQ(manager.loadImageFromFile(bmp.c_str(), -1), 0);
+  EXPECT_EQ(lastPixels, restored(plain));
+  auto fromReader = scrambled;
+  other->image("Fake1", 64, 32, fromReader.data(), 500, 500);
+  EXPECT_EQ(lastPixels, scrambled);
+  unsetenv(kMarkKeyFileVariable);
+  std::remove(keyPath.c_str());
 }
 
 // Plug-in libraries: A offers "Aaaa" and "Same", B another "Same" that

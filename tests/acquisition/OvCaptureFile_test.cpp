@@ -11,6 +11,7 @@
 
 #include "AllocationProbe.h"
 #include "BitmapBytes.h"
+#include "TestMarkedImages.h"
 #include "acquisition/ImageFileType.h"
 #include "acquisition/IsaacGenerator.h"
 #include "acquisition/MarkedImageDescrambler.h"
@@ -18,6 +19,7 @@
 #include "acquisition/OvCaptureFile.h"
 
 using namespace bitmap_bytes;
+using namespace marked_images;
 
 namespace {
 
@@ -172,30 +174,6 @@ TEST(Isaac, PublishedOutput) {
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 64);
 }
 
-MarkedImageKey test_key() {
-  MarkedImageKey key;
-  const uint8_t marker[kMarkerBytes] = {0x3A, 0xC5, 0x11, 0x7E, 0x90, 0x02, 0xEE, 0x5B,
-                                        0x61, 0xD4, 0x29, 0xB7, 0x0F, 0x83, 0x4C};
-  std::copy(marker, marker + kMarkerBytes, key.marker);
-  for (uint32_t i = 0; i < 256; ++i) key.seed[i] = i * 2654435761u + 12345;
-  return key;
-}
-
-std::vector<unsigned char> picture(std::size_t n) {
-  std::vector<unsigned char> p(n);
-  for (std::size_t i = 0; i < n; ++i) p[i] = static_cast<unsigned char>(i * 13 + i / 7);
-  return p;
-}
-
-// Scrambling is the same XOR, then the marker over the first 15 bytes.
-std::vector<unsigned char> marked(std::vector<unsigned char> plain, const MarkedImageKey& key) {
-  IsaacGenerator g(key.seed);
-  g.seed(true);
-  xorWithKeystream(plain.data(), plain.size(), g);
-  std::copy(key.marker, key.marker + kMarkerBytes, plain.begin());
-  return plain;
-}
-
 TEST(MarkedImages, KeystreamWordsInOrderLittleEndianRefilled) {
   const MarkedImageKey key = test_key();
   std::vector<unsigned char> buffer(2000, 0);  // 500 words: one refill
@@ -228,9 +206,7 @@ TEST(MarkedImages, DescramblingRestoresThePicture) {
   const auto plain = picture(64 * 40);
   auto image = marked(plain, key);
   descrambleMarkedImage(image.data(), image.size(), &key);
-  auto expected = plain;
-  std::fill(expected.begin(), expected.begin() + kMarkerBytes, plain[kMarkerBytes]);
-  EXPECT_EQ(image, expected);
+  EXPECT_EQ(image, restored(plain));
 }
 
 TEST(MarkedImages, UnmarkedOrShortImagesAndNoKeyLeaveThePixels) {
@@ -254,16 +230,7 @@ class MarkKeyFile : public ::testing::Test {
     unsetenv(kMarkKeyFileVariable);
     std::remove(path.c_str());
   }
-  void write(const MarkedImageKey& key, std::size_t extra = 0) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(key.marker), kMarkerBytes);
-    for (uint32_t w : key.seed) {
-      const char le[4] = {static_cast<char>(w), static_cast<char>(w >> 8), static_cast<char>(w >> 16),
-                          static_cast<char>(w >> 24)};
-      out.write(le, 4);
-    }
-    out << std::string(extra, 'x');
-  }
+  void write(const MarkedImageKey& key, std::size_t extra = 0) { write_key_file(path, key, extra); }
   std::string path = ::testing::TempDir() + "mark_key_" + std::to_string(getpid());
 };
 
