@@ -1,0 +1,146 @@
+// The dactyra command-line tool as a user runs it: exit codes, messages and
+// outputs on synthetic prints written as PGM files, and on the FVC images
+// when the reference data is present.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/synthetic_print.h"
+#include "support/test_data.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+  int exitCode;
+  std::string output;  // standard output and standard error
+};
+
+ToolRun run(const std::string& arguments) {
+  const std::string command = std::string(DACTYRA_TOOL) + " " + arguments + " 2>&1";
+  ToolRun result{-1, {}};
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return result;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.output.append(buffer, n);
+  const int status = pclose(pipe);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+void write_pgm(const fs::path& path, const dactyra::test::SyntheticPrint& print) {
+  std::ofstream out(path, std::ios::binary);
+  out << "P5\n" << print.width << " " << print.height << "\n255\n";
+  out.write(reinterpret_cast<const char*>(print.pixels.data()), static_cast<std::streamsize>(print.pixels.size()));
+}
+
+class DactyraTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("dactyra_tool_test_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+  fs::path dir_;
+};
+
+TEST_F(DactyraTool, UsageErrorsExitWith2) {
+  for (const char* arguments : {"", "frobnicate", "extract", "extract --bogus x.pgm", "verify one",
+                                "extract a.pgm --dpi 12", "convert t --format 7 -o x", "eval"}) {
+    const ToolRun r = run(arguments);
+    EXPECT_EQ(r.exitCode, 2) << arguments << "\n" << r.output;
+  }
+}
+
+TEST_F(DactyraTool, VersionAndHelpExitWith0) {
+  EXPECT_EQ(run("--version").output, "dactyra 6.0\n");
+  for (const char* command : {"extract", "convert", "info", "verify", "identify", "eval"}) {
+    const ToolRun r = run(std::string(command) + " --help");
+    EXPECT_EQ(r.exitCode, 0) << command;
+    EXPECT_NE(r.output.find("usage: dactyra " + std::string(command)), std::string::npos) << r.output;
+  }
+}
+
+TEST_F(DactyraTool, UnreadableInputsExitWith3NamingTheFile) {
+  std::ofstream(path("junk.ovt")) << "not a template at all";
+  const struct {
+    std::string arguments, file;
+  } cases[] = {{"extract " + path("missing.pgm"), "missing.pgm"},
+               {"info " + path("junk.ovt"), "junk.ovt"},
+               {"extract " + path("junk.ovt"), "junk.ovt"},
+               {"verify " + path("junk.ovt") + " " + path("junk.ovt"), "junk.ovt"}};
+  for (const auto& c : cases) {
+    const ToolRun r = run(c.arguments);
+    EXPECT_EQ(r.exitCode, 3) << c.arguments;
+    EXPECT_NE(r.output.find(c.file), std::string::npos) << r.output;
+  }
+}
+
+TEST_F(DactyraTool, ExtractConvertInfoAndVerifyOnAPrint) {
+  write_pgm(path("print.pgm"), dactyra::test::make_random_minutiae_print(360, 360, 30, 16, 80, 11));
+  write_pgm(path("other.pgm"), dactyra::test::make_random_minutiae_print(360, 360, 100, 16, 80, 12));
+
+  ToolRun r = run("extract " + path("print.pgm") + " -o " + path("print.ovt1"));
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("quality class 2"), std::string::npos) << r.output;
+  ASSERT_TRUE(fs::exists(path("print.ovt1")));
+
+  r = run("convert " + path("print.ovt1") + " --format iso -o " + path("print.iso"));
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  r = run("info " + path("print.iso"));
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.output.find("format   iso"), std::string::npos) << r.output;
+  r = run("info " + path("print.ovt1") + " --json");
+  EXPECT_EQ(r.output.rfind("{\"format\": \"1\"", 0), 0u) << r.output;
+
+  // An image and a template of the same print match; another print does not.
+  EXPECT_EQ(run("verify " + path("print.pgm") + " " + path("print.iso")).exitCode, 0);
+  EXPECT_EQ(run("verify " + path("other.pgm") + " " + path("print.ovt1")).exitCode, 1);
+
+  r = run("identify " + path("print.pgm") + " " + path("other.pgm") + " " + path("print.iso") + " --top 1");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("print.iso"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("other.pgm"), std::string::npos) << r.output;
+
+  r = run("extract " + path("print.pgm") + " " + path("other.pgm") + " --format ansi --out-dir " + path("out"));
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(fs::exists(path("out/print.ansi")));
+  EXPECT_TRUE(fs::exists(path("out/other.ansi")));
+}
+
+TEST_F(DactyraTool, EvalReportsTheProtocolsKeys) {
+  fs::create_directories(path("set"));
+  for (int finger = 1; finger <= 2; ++finger)
+    for (int impression = 1; impression <= 2; ++impression)
+      write_pgm(path("set/" + std::to_string(finger) + "_" + std::to_string(impression) + ".pgm"),
+                dactyra::test::make_random_minutiae_print(300, 300, 40.0 * finger + impression, 9, 80,
+                                                          static_cast<uint32_t>(finger)));
+  std::ofstream(path("set/notes.txt")) << "not an image";
+  const ToolRun r = run("eval " + path("set") + " --json --det " + path("det.svg"));
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  for (const char* key : {"\"images\": 4", "\"fingers\": 2", "\"genuine\": 2", "\"impostor\": 4", "\"fte\": 0",
+                          "\"eer\"", "\"fmr100\"", "\"fmr1000\"", "\"zerofmr\"", "\"at_threshold\": {\"20\": {\"fnmr\"",
+                          "\"35\": {\"fnmr\"", "\"extract_ms_median\"", "\"extract_ms_mean\"",
+                          "\"compare_per_s_thread\"", "\"minutiae_mean\""})
+    EXPECT_NE(r.output.find(key), std::string::npos) << key << "\n" << r.output;
+  EXPECT_TRUE(fs::exists(path("det.svg")));
+}
+
+TEST_F(DactyraTool, FvcImpressionsOfOneFingerMatch) {
+  DACTYRA_REQUIRE_DATA(first, "fvc2002_db1_b/101_1.bmp");
+  DACTYRA_REQUIRE_DATA(second, "fvc2002_db1_b/101_2.bmp");
+  DACTYRA_REQUIRE_DATA(stranger, "fvc2002_db1_b/102_2.bmp");
+  EXPECT_EQ(run("verify " + first + " " + second).exitCode, 0);
+  EXPECT_EQ(run("verify " + first + " " + stranger).exitCode, 1);
+}
+
+}  // namespace
