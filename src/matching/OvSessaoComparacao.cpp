@@ -49,6 +49,7 @@ int OvSessaoComparacao::verifica(const unsigned char* query, const unsigned char
   probePrepared_ = 0;  // a verification ends an identification run
   ridgeBonus_ = 0;
   *score = 0;
+  dropPendingExport();
   if (!candidate_->deserializa(reference) || !probe_->deserializa(query)) return -1;
   lastResult_ = nullptr;
   int result;
@@ -67,6 +68,7 @@ int OvSessaoComparacao::verifica(const unsigned char* query, const unsigned char
 int OvSessaoComparacao::preparaIdentificacao(const unsigned char* query) {
   // Whatever happens next, the tables no longer describe the probe template.
   probePrepared_ = 0;
+  dropPendingExport();
   if (!probe_->deserializa(query)) return -5;
   try {
     matcher_->defineParametros(identifyParams_);
@@ -82,6 +84,7 @@ int OvSessaoComparacao::identifica(const unsigned char* candidate, int* score) {
   ridgeBonus_ = 0;
   *score = 0;
   if (!probePrepared_) return -107;
+  dropPendingExport();
   if (!candidate_->deserializa(candidate)) return -1;
   lastResult_ = nullptr;
   int result;
@@ -97,6 +100,12 @@ int OvSessaoComparacao::identifica(const unsigned char* candidate, int* score) {
   *score = result;
   if (result >= identifyParams_.p4) return 2;
   return refina(identifyParams_, result, score, false);
+}
+
+void OvSessaoComparacao::dropPendingExport() {
+  // The graph of the last identification names minutiae of the work
+  // templates; once they are read over it can no longer be exported.
+  if (!lastResult_) matcher_->identifyLog().graph = nullptr;
 }
 
 ResultadoComparacao* OvSessaoComparacao::resultadoVerificacao() {

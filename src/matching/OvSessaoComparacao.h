@@ -74,6 +74,9 @@ class OvSessaoComparacao : public ComparisonEngineBase {
   // `limit`; false when full.
   bool addCandidate(int& count, int probeMinutia, int referenceMinutia, int limit);
   ResultadoComparacao* identificationBlock() const;
+  // Before a work template is read over: forgets an identification graph
+  // that was never exported.
+  void dropPendingExport();
 
   std::unique_ptr<OvMaquinaVirtualIT> platform_;
   std::unique_ptr<OvIdentificadorV1> matcher_;

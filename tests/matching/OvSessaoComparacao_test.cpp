@@ -74,6 +74,22 @@ TEST(OvSessaoComparacao, IdentificationResultIsExportedOnceAndOnlyAfterScoring) 
   EXPECT_GT(pairs.segments, 0);
 }
 
+TEST(OvSessaoComparacao, AnUnexportedIdentificationIsForgottenOnceItsTemplatesAreReadOver) {
+  const Records r = kit_records(350);
+  const std::vector<uint8_t> garbage(64, 0x33);
+  OvSessaoComparacao engine(nullptr, nullptr, &kContextLimits, 256);
+  int score = 0;
+  ASSERT_EQ(engine.preparaIdentificacao(r.probe.data()), 1);
+  ASSERT_EQ(engine.identifica(r.mate.data(), &score), 2);
+  EXPECT_EQ(engine.identifica(garbage.data(), &score), -1);
+  EXPECT_EQ(engine.resultadoIdentificacao(), nullptr);  // not pairs of the wrong templates
+
+  ASSERT_EQ(engine.identifica(r.mate.data(), &score), 2);
+  ASSERT_NE(engine.resultadoIdentificacao(), nullptr);  // exported: it stays
+  EXPECT_EQ(engine.identifica(garbage.data(), &score), -1);
+  EXPECT_NE(engine.resultadoIdentificacao(), nullptr);
+}
+
 TEST(OvSessaoComparacao, TheDisplayDrawsTheVerifiedPairs) {
   const Records r = kit_records(400);
   OvSessaoComparacao engine(nullptr, nullptr, &kContextLimits, 256);
