@@ -118,6 +118,9 @@ MINUTIAE* alloc_minutiae(int alloc);
 // kErrOutOfMemory (the list is unchanged).
 int append_minutia(MINUTIAE* minutiae, const MINUTIA& record);
 
+// 0 when the minutia stages can run with this record, else kErrBadParams.
+int check_minutiae_parms(const LFSPARMS& params);
+
 // The whole detector on an 8-bit image: maps, binary image (edited by the
 // removal steps) and the surviving minutiae sorted by y, then x. 0, or a
 // negative code.

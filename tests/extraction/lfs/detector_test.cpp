@@ -273,6 +273,32 @@ TEST(GetMinutiae, DepthOtherThanEightFailsWithTheTwoMessages) {
   EXPECT_EQ(d.quality, nullptr);
 }
 
+TEST(GetMinutiae, RefusesARecordTheMinutiaStagesCannotRunWith) {
+  SyntheticPrint p = dactyra::test::make_grating(64, 64, 0.0);
+  const struct {
+    const char* what;
+    void (*spoil)(LFSPARMS&);
+  } cases[] = {{"no malformation steps", [](LFSPARMS& r) { r.malformation_steps_1 = 0; }},
+               {"steps out of order", [](LFSPARMS& r) { r.malformation_steps_2 = r.malformation_steps_1 - 1; }},
+               {"endless loops", [](LFSPARMS& r) { r.max_half_loop = 1 << 30; }},
+               {"negative side contour", [](LFSPARMS& r) { r.side_half_contour = -3; }},
+               {"no pore steps", [](LFSPARMS& r) { r.pores_steps_bwd = 0; }}};
+  for (const auto& c : cases) {
+    LFSPARMS record = lfsparms_dactyra;
+    c.spoil(record);
+    MINUTIAE* m = nullptr;
+    int *q, *d, *lc, *lf, *hc, mw, mh, bw, bh, bd;
+    unsigned char* b = nullptr;
+    EXPECT_LT(get_minutiae(&m, &q, &d, &lc, &lf, &hc, &mw, &mh, &b, &bw, &bh, &bd, p.data(), p.width, p.height, 8,
+                           19.69, &record),
+              0)
+        << c.what;
+    EXPECT_EQ(m, nullptr);
+    EXPECT_EQ(b, nullptr);
+    EXPECT_EQ(q, nullptr);
+  }
+}
+
 TEST(GetMinutiae, OddImagesGiveOutputsOfTheirSizeOrACleanError) {
   struct Case {
     const char* what;
