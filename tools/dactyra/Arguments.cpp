@@ -2,8 +2,18 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <iostream>
 
 #include "Errors.h"
+
+bool print_help_if_asked(const std::vector<std::string>& words, const char* usage) {
+  for (const auto& w : words)
+    if (w == "--help" || w == "-h") {
+      std::cout << usage;
+      return true;
+    }
+  return false;
+}
 
 Arguments::Arguments(const std::vector<std::string>& words, const std::set<std::string>& valued,
                      const std::set<std::string>& flags) {

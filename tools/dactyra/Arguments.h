@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+// Prints the usage text and gives true when the words ask for help
+// (--help or -h anywhere).
+bool print_help_if_asked(const std::vector<std::string>& words, const char* usage);
+
 // The arguments of one subcommand: positional words and --options. Options
 // that take a value are declared; any other word starting with '-' is a flag
 // and must be declared too.

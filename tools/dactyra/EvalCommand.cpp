@@ -93,11 +93,7 @@ std::string percent(double rate) {
 }  // namespace
 
 int run_eval(const std::vector<std::string>& words) {
-  for (const auto& w : words)
-    if (w == "--help" || w == "-h") {
-      std::cout << kEvalUsage;
-      return kExitOk;
-    }
+  if (print_help_if_asked(words, kEvalUsage)) return kExitOk;
   Arguments args(words, {"--threads", "--det", "--dpi"}, {"--json"});
   if (args.positional().size() != 1) throw UsageError("eval takes one folder");
   const int threads = args.integer("--threads", 1, 1, 32);

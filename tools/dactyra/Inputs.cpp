@@ -7,7 +7,6 @@
 #include "dactyra.h"
 
 namespace {
-constexpr size_t kMaxTemplateFile = 4 * 1024 * 1024;
 constexpr size_t kMaxInputFile = 256 * 1024 * 1024;
 }
 

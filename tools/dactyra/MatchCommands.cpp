@@ -25,15 +25,6 @@ const char* kIdentifyUsage =
     "Compares the probe with every gallery entry (images or templates) and lists\n"
     "the K best scores (default 5). Exit code 0 when one matches, 1 otherwise.\n";
 
-bool wants_help(const std::vector<std::string>& words, const char* usage) {
-  for (const auto& w : words)
-    if (w == "--help" || w == "-h") {
-      std::cout << usage;
-      return true;
-    }
-  return false;
-}
-
 int verify_threshold(int context) {
   int threshold = 0, rotation = 0;
   OvGetVerifyParameters(&threshold, &rotation, context);
@@ -43,7 +34,7 @@ int verify_threshold(int context) {
 }  // namespace
 
 int run_verify(const std::vector<std::string>& words) {
-  if (wants_help(words, kVerifyUsage)) return kExitOk;
+  if (print_help_if_asked(words, kVerifyUsage)) return kExitOk;
   Arguments args(words, {"--dpi"}, {"--json"});
   if (args.positional().size() != 2) throw UsageError("verify takes two fingerprints");
   const int dpi = args.integer("--dpi", 0, 50, 5000);
@@ -66,7 +57,7 @@ int run_verify(const std::vector<std::string>& words) {
 }
 
 int run_identify(const std::vector<std::string>& words) {
-  if (wants_help(words, kIdentifyUsage)) return kExitOk;
+  if (print_help_if_asked(words, kIdentifyUsage)) return kExitOk;
   Arguments args(words, {"--top", "--threads", "--dpi"}, {"--json"});
   if (args.positional().size() < 2) throw UsageError("identify takes a probe and at least one gallery entry");
   const int top = args.integer("--top", 5, 1, 1000000);

@@ -15,21 +15,10 @@
 
 namespace {
 
-constexpr size_t kMaxTemplateFile = 4 * 1024 * 1024;
-
 void write_bytes(const std::string& path, const std::vector<unsigned char>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw InputError(path, "cannot be written");
-}
-
-bool wants_help(const std::vector<std::string>& words, const char* usage) {
-  for (const auto& w : words)
-    if (w == "--help" || w == "-h") {
-      std::cout << usage;
-      return true;
-    }
-  return false;
 }
 
 const char* kExtractUsage =
@@ -55,7 +44,7 @@ const char* type_name(int type) { return type == 1 ? "ending" : type == 2 ? "bif
 }  // namespace
 
 int run_extract(const std::vector<std::string>& words) {
-  if (wants_help(words, kExtractUsage)) return kExitOk;
+  if (print_help_if_asked(words, kExtractUsage)) return kExitOk;
   Arguments args(words, {"--format", "--dpi", "-o", "--out-dir"}, {"--json"});
   const auto& images = args.positional();
   if (images.empty()) throw UsageError("extract needs at least one image");
@@ -111,7 +100,7 @@ int run_extract(const std::vector<std::string>& words) {
 }
 
 int run_convert(const std::vector<std::string>& words) {
-  if (wants_help(words, kConvertUsage)) return kExitOk;
+  if (print_help_if_asked(words, kConvertUsage)) return kExitOk;
   Arguments args(words, {"--format", "-o"}, {"--json"});
   if (args.positional().size() != 1) throw UsageError("convert takes one template");
   const auto formatName = args.value("--format");
@@ -132,7 +121,7 @@ int run_convert(const std::vector<std::string>& words) {
 }
 
 int run_info(const std::vector<std::string>& words) {
-  if (wants_help(words, kInfoUsage)) return kExitOk;
+  if (print_help_if_asked(words, kInfoUsage)) return kExitOk;
   Arguments args(words, {}, {"--json"});
   if (args.positional().size() != 1) throw UsageError("info takes one template");
   const std::string& path = args.positional()[0];

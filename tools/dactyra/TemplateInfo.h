@@ -7,6 +7,9 @@
 // 65535 edges), since the library's readers trust the record's counts.
 constexpr size_t kTemplateReadPadding = 256 * 1024;
 
+// Largest template file the tool reads.
+constexpr size_t kMaxTemplateFile = 4 * 1024 * 1024;
+
 // What the tool shows of a template.
 struct MinutiaInfo {
   int x, y;
