@@ -14,9 +14,11 @@ unsigned char pixel_on_line(int i, const int* xs, const int* ys, const unsigned 
 
 // Counts runs of the value `inner` that lie between pixels of `outer` on
 // the line from (x1, y1) to (x2, y2), keeping those that validate as real
-// crossings. The run the line starts in is skipped first.
+// crossings. The run the line starts in is skipped first; the search then
+// starts at the first pixel after it, or, with `fromBoundary`, at the step
+// out of it, so that a run right behind the start is counted too.
 int count_crossings(int x1, int y1, int x2, int y2, unsigned char* bdata, int iw, int ih,
-                    unsigned char outer, unsigned char inner, int max_ridge_steps) {
+                    unsigned char outer, unsigned char inner, int max_ridge_steps, bool fromBoundary) {
   if (bdata == nullptr || (x1 == x2 && y1 == y2)) return 0;
   if (x1 < 0 || y1 < 0 || x2 < 0 || y2 < 0 || x1 >= iw || x2 >= iw || y1 >= ih || y2 >= ih) return 0;
   int *xs = nullptr, *ys = nullptr, n = 0;
@@ -25,6 +27,7 @@ int count_crossings(int x1, int y1, int x2, int y2, unsigned char* bdata, int iw
   const unsigned char first = pixel_on_line(0, xs, ys, bdata, iw);
   int i = 1;
   while (i < n && pixel_on_line(i, xs, ys, bdata, iw) == first) ++i;
+  if (fromBoundary && i < n) --i;
   while (i < n) {
     if (!find_transition(&i, outer, inner, xs, ys, n, bdata, iw, ih)) break;
     const int runStart = ++i;
@@ -83,7 +86,7 @@ int validate_ridge_crossing(const int ridge_start, const int ridge_end, const in
 int ridge_count_between_points(int x1, int y1, int x2, int y2, unsigned char* bdata, const int iw,
                                const int ih) {
   // On a 0 = ridge image this counts the valley runs between ridge pixels.
-  return count_crossings(x1, y1, x2, y2, bdata, iw, ih, 0, 255, lfsparms_dactyra.max_ridge_steps);
+  return count_crossings(x1, y1, x2, y2, bdata, iw, ih, 0, 255, lfsparms_dactyra.max_ridge_steps, false);
 }
 
 namespace lfs {
@@ -113,9 +116,10 @@ int count_minutiae_ridges(MINUTIAE* minutiae, const unsigned char* bdata, int iw
     if (m->nbrs == nullptr || m->ridge_counts == nullptr) return kErrOutOfMemory;
     for (int t = 0; t < k; ++t) {
       const MINUTIA* other = list[near[t].second];
-      // Ridges crossed: runs of ridge (0) between valley pixels.
+      // Ridges crossed: runs of ridge (0) between valley pixels, not counting
+      // the ridge a minutia itself lies on.
       const int count = count_crossings(m->x, m->y, other->x, other->y, image, iw, ih, 255, 0,
-                                        params.max_ridge_steps);
+                                        params.max_ridge_steps, true);
       if (count < 0) return count;
       m->nbrs[t] = near[t].second;
       m->ridge_counts[t] = count;

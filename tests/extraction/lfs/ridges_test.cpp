@@ -66,4 +66,34 @@ TEST(FindTransition, StopsAtTheFirstPairOrReportsNone) {
   std::free(ys);
 }
 
+// Neighbour counts of the list: the nearest following minutiae in (y, x)
+// order, with the ridges (0 runs) crossed on the way.
+TEST(CountMinutiaeRidges, GivesEachMinutiaItsNearestFollowersAndTheRidgesBetween) {
+  BinaryFixture f = stripes(4);  // ridges at x 10..12, 19..21, 28..30, 37..39
+  MINUTIAE* list = lfs::alloc_minutiae(2);
+  const int points[][2] = {{33, 20}, {6, 20}, {6, 30}, {15, 20}};
+  for (const auto& pt : points) {
+    MINUTIA m{};
+    m.x = pt[0], m.y = pt[1];
+    ASSERT_EQ(lfs::append_minutia(list, m), 0);
+  }
+  LFSPARMS params = lfsparms_dactyra;
+  params.max_nbrs = 2;
+  ASSERT_EQ(lfs::count_minutiae_ridges(list, f.pixels.data(), f.width, f.height, params), 0);
+  // Sorted: (6,20) (15,20) (33,20) (6,30).
+  ASSERT_EQ(list->list[0]->x, 6);
+  ASSERT_EQ(list->list[0]->num_nbrs, 2);
+  EXPECT_EQ(list->list[0]->nbrs[0], 1);          // (15, 20): one ridge between
+  EXPECT_EQ(list->list[0]->ridge_counts[0], 1);
+  EXPECT_EQ(list->list[0]->nbrs[1], 3);          // (6, 30): none
+  EXPECT_EQ(list->list[0]->ridge_counts[1], 0);
+  EXPECT_EQ(list->list[1]->nbrs[0], 3);          // from (15, 20): (6, 30) is nearer than (33, 20)
+  EXPECT_EQ(list->list[1]->ridge_counts[0], 1);
+  EXPECT_EQ(list->list[1]->nbrs[1], 2);
+  EXPECT_EQ(list->list[1]->ridge_counts[1], 2);
+  EXPECT_EQ(list->list[3]->num_nbrs, 0);
+  EXPECT_EQ(list->list[3]->nbrs, nullptr);
+  free_minutiae(list);
+}
+
 }  // namespace
