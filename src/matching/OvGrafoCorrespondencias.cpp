@@ -168,7 +168,8 @@ void OvGrafoCorrespondencias::separaGrafos() {
   for (int start = 0; start < nodeCount_; ++start) {
     NoCorrespondencia& s = nodes_[start];
     if (s.state != 0 || s.removed) continue;
-    if (componentCount_ >= kMaxComponents) break;  // later nodes stay unassigned
+    // At most kMaxComponents - 1 components; later nodes stay unassigned.
+    if (componentCount_ >= kMaxComponents - 1) break;
     const int id = componentCount_;
     int head = 0, tail = 0, cellsSeen = 0;
     queue_[tail++] = start;

@@ -189,7 +189,7 @@ TEST_F(Graph, IgnoresPairsPastItsCapacitiesDeterministically) {
   const auto first = build();
   EXPECT_LE(graph.nodeCount(), 4000);
   EXPECT_LE(graph.cellCount(), 20000);
-  EXPECT_LE(graph.componentCount(), OvGrafoCorrespondencias::kMaxComponents);
+  EXPECT_EQ(graph.componentCount(), OvGrafoCorrespondencias::kMaxComponents - 1);
   EXPECT_EQ(build(), first);
   auto t = make_template(std::vector<TemplateMinutia>(255), {});
   ResultadoComparacao block;
