@@ -189,13 +189,32 @@ TEST_F(Graph, IgnoresPairsPastItsCapacitiesDeterministically) {
   const auto first = build();
   EXPECT_LE(graph.nodeCount(), 4000);
   EXPECT_LE(graph.cellCount(), 20000);
-  EXPECT_EQ(graph.componentCount(), OvGrafoCorrespondencias::kMaxComponents - 1);
+  EXPECT_LT(graph.componentCount(), OvGrafoCorrespondencias::kMaxComponents);
   EXPECT_EQ(build(), first);
   auto t = make_template(std::vector<TemplateMinutia>(255), {});
   ResultadoComparacao block;
   const ExportedPairs written = graph.exportaResultado(block, *t, *t);
   EXPECT_LE(written.minutiae, ResultadoComparacao::kMinutiaPairs);
   EXPECT_LE(written.segments, ResultadoComparacao::kSegmentPairs);
+}
+
+TEST(GraphComponents, StopsShortOfItsComponentTable) {
+  // 1000 separate edges over distinct minutiae: 1000 components offered.
+  OvMaquinaVirtualIT platform(262144);
+  OvGrafoCorrespondencias graph({}, &platform, TemplateLimits{}, 2000);
+  graph.limpa();
+  for (int i = 0; i < 1000; ++i) graph.adicionaAresta(2 * i, 2 * i, 2 * i + 1, 2 * i + 1);
+  graph.contaApoio();
+  graph.resolveConflitos();
+  graph.separaGrafos();
+  EXPECT_EQ(graph.componentCount(), OvGrafoCorrespondencias::kMaxComponents - 1);
+  int n = 0, e = 0;
+  graph.totais(n, e);
+  EXPECT_EQ(n, 2);  // only the first component is valid
+  std::vector<TemplateMinutia> m(2000);
+  graph.fundeGrafos(m.data(), m.data());  // every placed component merges
+  graph.totais(n, e);
+  EXPECT_EQ(n, 2 * (OvGrafoCorrespondencias::kMaxComponents - 1));
 }
 
 TEST_F(Graph, RefusesMinutiaIndicesPastItsMaps) {
