@@ -1,6 +1,7 @@
 // Minutia detection: pixel-pair patterns along both scan orientations, the
 // direction of each candidate and the duplicate test.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -145,9 +146,10 @@ class CandidateDetector {
     return appearing ? d : d + nd;  // d itself always points right-wards
   }
 
-  // Where ridges bend sharply the block axis is unreliable: the direction
-  // points from the feature to the middle of its contour's two ends, which
-  // lies inside the body. False when the candidate is dropped.
+  // Where ridges bend sharply the block axis is unreliable: the minutia
+  // moves to the sharpest turn of its contour and points from there to the
+  // middle of the contour's two ends, which lies inside the body. False when
+  // the candidate is dropped.
   bool curvedDirection(Candidate& c) {
     const int half = p_.high_curve_half_contour;
     std::vector<ContourPoint> cw, ccw;
@@ -157,6 +159,22 @@ class CandidateDetector {
         trace_contour(ccw, image_, c.x, c.y, c.ex, c.ey, half, Turn::CounterClockwise);
     if (endCcw == ContourEnd::Loop) return dropLoop(c, ccw);
     if (endCw != ContourEnd::Open || endCcw != ContourEnd::Open || cw.empty() || ccw.empty()) return false;
+    // The feature's tip is where the contour turns most sharply; a contour
+    // without a sharp turn runs along a ridge's side.
+    std::vector<ContourPoint> points(ccw.rbegin(), ccw.rend());
+    points.push_back({c.x, c.y, c.ex, c.ey});
+    points.insert(points.end(), cw.begin(), cw.end());
+    const int arm = std::max(1, half / 3);  // the turn is measured over a third of the half contour
+    int tip = -1;
+    double sharpest = p_.max_high_curve_theta;
+    for (int k = arm; k + arm < static_cast<int>(points.size()); ++k) {
+      const double ax = points[k - arm].x - points[k].x, ay = points[k - arm].y - points[k].y;
+      const double bx = points[k + arm].x - points[k].x, by = points[k + arm].y - points[k].y;
+      const double turn = std::fabs(std::atan2(ax * by - ay * bx, ax * bx + ay * by));
+      if (turn <= sharpest) sharpest = turn, tip = k;
+    }
+    if (tip < 0) return false;
+    c.x = points[tip].x, c.y = points[tip].y, c.ex = points[tip].ex, c.ey = points[tip].ey;
     const double mx = 0.5 * (cw.back().x + ccw.back().x) - c.x;
     const double my = 0.5 * (cw.back().y + ccw.back().y) - c.y;
     if (mx == 0.0 && my == 0.0) return false;
