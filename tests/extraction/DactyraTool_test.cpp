@@ -125,9 +125,11 @@ TEST_F(DactyraTool, EvalReportsTheProtocolsKeys) {
                 dactyra::test::make_random_minutiae_print(300, 300, 40.0 * finger + impression, 9, 80,
                                                           static_cast<uint32_t>(finger)));
   std::ofstream(path("set/notes.txt")) << "not an image";
+  std::ofstream(path("set/3_1.pgm")) << "P5 broken";  // unreadable: a failure to extract
   const ToolRun r = run("eval " + path("set") + " --json --det " + path("det.svg"));
   ASSERT_EQ(r.exitCode, 0) << r.output;
-  for (const char* key : {"\"images\": 4", "\"fingers\": 2", "\"genuine\": 2", "\"impostor\": 4", "\"fte\": 0",
+  EXPECT_NE(r.output.find("3_1.pgm"), std::string::npos) << r.output;
+  for (const char* key : {"\"images\": 5", "\"fingers\": 3", "\"genuine\": 2", "\"impostor\": 8", "\"fte\": 1",
                           "\"eer\"", "\"fmr100\"", "\"fmr1000\"", "\"zerofmr\"", "\"at_threshold\": {\"20\": {\"fnmr\"",
                           "\"35\": {\"fnmr\"", "\"extract_ms_median\"", "\"extract_ms_mean\"",
                           "\"compare_per_s_thread\"", "\"minutiae_mean\""})

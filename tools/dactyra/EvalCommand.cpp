@@ -110,16 +110,24 @@ int run_eval(const std::vector<std::string>& words) {
   {
     Progress progress("reading", samples.size());
     for (const Sample& s : samples) {
-      images.push_back(read_grey_image(s.path));
+      // An image that cannot be read counts as a failure to extract.
+      try {
+        images.push_back(read_grey_image(s.path));
+      } catch (const InputError& e) {
+        std::cerr << "dactyra: " << e.what() << "\n";
+        images.emplace_back();
+      }
       progress.step();
     }
   }
   {
     Progress progress("extracting", samples.size());
     parallel_for(samples.size(), threads, [&](size_t i, int worker) {
-      Extraction e = extract_template(images[i], dpi, contexts[worker], OV_FORMAT_1);
-      samples[i].milliseconds = e.milliseconds;
-      if (e.result >= 0) samples[i].templ = std::move(e.templ);
+      if (!images[i].pixels.empty()) {
+        Extraction e = extract_template(images[i], dpi, contexts[worker], OV_FORMAT_1);
+        samples[i].milliseconds = e.milliseconds;
+        if (e.result >= 0) samples[i].templ = std::move(e.templ);
+      }
       progress.step();
     });
   }
