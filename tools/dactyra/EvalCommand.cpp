@@ -171,8 +171,9 @@ int run_eval(const std::vector<std::string>& words) {
 
   std::vector<double> times;
   size_t failures = 0, minutiae = 0;
-  for (const Sample& s : samples) {
-    times.push_back(s.milliseconds);
+  for (size_t i = 0; i < samples.size(); ++i) {
+    const Sample& s = samples[i];
+    if (!images[i].pixels.empty()) times.push_back(s.milliseconds);
     if (s.templ.size() < 4) ++failures;
     else minutiae += s.templ[3];  // format 1 keeps the minutia count in byte 3
   }
@@ -185,7 +186,7 @@ int run_eval(const std::vector<std::string>& words) {
   const double zeroFmr = scores.fnmrAtFmr(0.0);
   const ScoreSet::Rates at20 = scores.at(20), at35 = scores.at(35);
   const double msMedian = median(times);
-  const double msMean = std::accumulate(times.begin(), times.end(), 0.0) / times.size();
+  const double msMean = times.empty() ? 0 : std::accumulate(times.begin(), times.end(), 0.0) / times.size();
   const double perSecond = totalSeconds > 0 ? totalCompared / totalSeconds : 0;
   const size_t extracted = samples.size() - failures;
   const double minutiaeMean = extracted ? static_cast<double>(minutiae) / extracted : 0;
