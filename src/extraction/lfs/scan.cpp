@@ -117,6 +117,7 @@ class CandidateDetector {
       if (!curvedDirection(c)) return;
     } else {
       c.direction = straightDirection(scan, d, c.appearing != 0);
+      if (!bodyAhead(c)) return;
     }
     if (isDuplicate(c)) return;
     cellOf(c.x, c.y).push_back(static_cast<int>(out_.size()));
@@ -144,6 +145,21 @@ class CandidateDetector {
       return (axisPointsUp == appearing) ? d + nd : d;
     }
     return appearing ? d : d + nd;  // d itself always points right-wards
+  }
+
+  // False when the contour's body lies behind the direction the scan gave:
+  // the pair met the side of a line or a speck, not its end. A contour that
+  // cannot be traced both ways leaves the candidate to the removal steps.
+  bool bodyAhead(const Candidate& c) const {
+    const int half = p_.high_curve_half_contour;
+    std::vector<ContourPoint> cw, ccw;
+    if (trace_contour(cw, image_, c.x, c.y, c.ex, c.ey, half, Turn::Clockwise) != ContourEnd::Open ||
+        trace_contour(ccw, image_, c.x, c.y, c.ex, c.ey, half, Turn::CounterClockwise) != ContourEnd::Open)
+      return true;
+    double dx, dy;
+    direction_to_vector(c.direction, p_.num_directions, dx, dy);
+    const double mx = 0.5 * (cw.back().x + ccw.back().x) - c.x, my = 0.5 * (cw.back().y + ccw.back().y) - c.y;
+    return mx * dx + my * dy >= 0.0;
   }
 
   // Where ridges bend sharply the block axis is unreliable: the minutia
