@@ -133,12 +133,15 @@ void OvIdentificadorV1::geraPares(HistogramaRotacao& histogram, const OvTemplate
     const int16_t* direct = tables_.directRow(k);
     const int16_t* inverted = tables_.invertedRow(k);
     for (int j = range.start; j <= range.end; ++j) {
-      if (!ridge[j]) continue;
+      // The window tests without branches: most probe segments fail them.
+      const int directEnds = ridge[j] & first1[j] & second2[j];
+      const int invertedEnds = ridge[j] & first2[j] & second1[j];
+      if ((directEnds | invertedEnds) == 0) continue;
       // A segment pair is direct when both tests pass: the list refuses the
       // repeat of its last pair.
-      if (first1[j] && second2[j] && direct[j] != TabelasSonda::kEmpty) {
+      if (directEnds && direct[j] != TabelasSonda::kEmpty) {
         if (mainList_.insere(j, i, false, direct[j])) histogram.adiciona(direct[j]);
-      } else if (first2[j] && second1[j] && inverted[j] != TabelasSonda::kEmpty) {
+      } else if (invertedEnds && inverted[j] != TabelasSonda::kEmpty) {
         if (mainList_.insere(j, i, true, inverted[j])) histogram.adiciona(inverted[j]);
       }
     }
