@@ -7,6 +7,7 @@
 #include "matching/AngleMath.h"
 
 int HistogramaRotacao::wrap(int rotation) {
+  if (rotation > -180 && rotation <= 180) return rotation;  // what the matcher's tables hold
   // -180 and 540 both count as 180, 181 as -179.
   return positive_modulo(rotation + 179, 360) - 179;
 }
