@@ -72,12 +72,15 @@ TEST_F(DactyraTool, VersionAndHelpExitWith0) {
 
 TEST_F(DactyraTool, UnreadableInputsExitWith3NamingTheFile) {
   std::ofstream(path("junk.ovt")) << "not a template at all";
+  std::ofstream(path("short.ovt1"), std::ios::binary) << std::string("\xA7\xFF\x01\x05\x00", 5);
   const struct {
     std::string arguments, file;
   } cases[] = {{"extract " + path("missing.pgm"), "missing.pgm"},
                {"info " + path("junk.ovt"), "junk.ovt"},
                {"extract " + path("junk.ovt"), "junk.ovt"},
-               {"verify " + path("junk.ovt") + " " + path("junk.ovt"), "junk.ovt"}};
+               {"verify " + path("junk.ovt") + " " + path("junk.ovt"), "junk.ovt"},
+               {"info " + path("short.ovt1"), "truncated template"},
+               {"verify " + path("short.ovt1") + " " + path("short.ovt1"), "short.ovt1"}};
   for (const auto& c : cases) {
     const ToolRun r = run(c.arguments);
     EXPECT_EQ(r.exitCode, 3) << c.arguments;

@@ -63,8 +63,25 @@ std::string detect_template_format(const std::vector<unsigned char>& b) {
   return "";
 }
 
+void check_template_length(const std::vector<unsigned char>& b, const std::string& path) {
+  size_t announced = 0;
+  const std::string format = detect_template_format(b);
+  if (format == "1") {
+    // 4 header bytes, 7 per minutia, the edge count, 2 per edge.
+    announced = 4 + 7 * static_cast<size_t>(b.size() > 3 ? b[3] : 0) + 2;
+    if (b.size() >= announced) announced += 2 * static_cast<size_t>(b[announced - 2] | (b[announced - 1] << 8));
+  } else if (format == "2") {
+    // 8 header bytes and 3 per record.
+    announced = 8 + 3 * static_cast<size_t>(b.size() > 7 ? b[7] : 0);
+  }
+  if (b.size() < announced)
+    throw InputError(path, "truncated template: its header announces " + std::to_string(announced) +
+                               " bytes, the file holds " + std::to_string(b.size()));
+}
+
 std::vector<unsigned char> convert_template(const std::vector<unsigned char>& bytes,
                                             const std::string& path, int context, int formatCode) {
+  check_template_length(bytes, path);
   // Template readers trust the counts in the record's header; zero padding
   // keeps a truncated file from sending them past the bytes read.
   std::vector<unsigned char> padded(bytes);

@@ -29,6 +29,11 @@ struct TemplateInfo {
 // The stored format a buffer's header names, or "" when it names none.
 std::string detect_template_format(const std::vector<unsigned char>& bytes);
 
+// Throws InputError when the buffer is shorter than its header announces
+// (formats 1 and 2, whose sizes follow from their counts; the records with
+// a length field are checked by the library).
+void check_template_length(const std::vector<unsigned char>& bytes, const std::string& path);
+
 // Reads a template through the library (context `context`) by converting it
 // to an ISO record, for minutiae and image size, and to format 1, for the
 // edge count. Throws InputError (with `path`) when the library refuses it.
