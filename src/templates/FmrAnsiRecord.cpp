@@ -64,11 +64,10 @@ uint8_t fmr_ansi_set_core(const fmr_ansi_record* record, fmr_ansi_core_delta* bu
 
 uint8_t fmr_ansi_set_delta(const fmr_ansi_record* record, fmr_ansi_core_delta* builder, int index,
                            int x, int y, int direction1, int direction2, int direction3) {
-  if (!record || !builder || !below(index, builder->deltaByte & kAnsiCountMask))
-    return kFmrRefused;
+  if (!record || !builder || !below(index, builder->deltaByte & kAnsiCountMask)) return kFmrRefused;
   const int directions[] = {direction1, direction2, direction3};
-  return fmr_record_put_position_entry(&record->body, &builder->deltas[index * kFmrDeltaSize], 0,
-                                       x, y, directions, 3, true);
+  return fmr_record_put_position_entry(&record->body, &builder->deltas[index * kFmrDeltaSize], 0, x,
+                                       y, directions, 3, true);
 }
 
 uint8_t fmr_ansi_add_core_delta_block(fmr_ansi_record* record, fmr_ansi_core_delta* builder,
@@ -89,8 +88,8 @@ uint8_t fmr_ansi_add_segments_block(fmr_ansi_record* record, fmr_segments* build
   return code;
 }
 
-uint8_t fmr_ansi_add_ridge_count_block(fmr_ansi_record* record, fmr_ridge_counts* builder,
-                                       int view, int slot) {
+uint8_t fmr_ansi_add_ridge_count_block(fmr_ansi_record* record, fmr_ridge_counts* builder, int view,
+                                       int slot) {
   if (!record || !builder) return kFmrRefused;
   const uint8_t code = fmr_record_add_block(&record->body, view, slot, kFmrBlockRidgeCounts,
                                             fmr_serialized(builder, fmr_ridge_counts_serialize));

@@ -34,5 +34,5 @@ uint8_t fmr_ansi_add_core_delta_block(fmr_ansi_record* record, fmr_ansi_core_del
                                       int view, int slot);
 uint8_t fmr_ansi_add_segments_block(fmr_ansi_record* record, fmr_segments* builder, int view,
                                     int slot);
-uint8_t fmr_ansi_add_ridge_count_block(fmr_ansi_record* record, fmr_ridge_counts* builder,
-                                       int view, int slot);
+uint8_t fmr_ansi_add_ridge_count_block(fmr_ansi_record* record, fmr_ridge_counts* builder, int view,
+                                       int slot);

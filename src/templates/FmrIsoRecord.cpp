@@ -53,8 +53,8 @@ uint8_t fmr_iso_free(fmr_iso_record* record) {
   return fmr_record_free(&record->body);
 }
 
-uint8_t fmr_iso_get_header(const fmr_iso_record* record, int* width, int* height,
-                           int* xResolution, int* yResolution, int* viewCount) {
+uint8_t fmr_iso_get_header(const fmr_iso_record* record, int* width, int* height, int* xResolution,
+                           int* yResolution, int* viewCount) {
   if (!record) return kFmrRefused;
   return fmr_record_get_header(&record->body, width, height, xResolution, yResolution, viewCount);
 }

@@ -26,8 +26,8 @@ uint8_t fmr_iso_write_buffer(fmr_iso_record* record, uint8_t* buffer, size_t* si
 uint8_t fmr_iso_write_file(fmr_iso_record* record, const char* path);
 uint8_t fmr_iso_free(fmr_iso_record* record);
 
-uint8_t fmr_iso_get_header(const fmr_iso_record* record, int* width, int* height,
-                           int* xResolution, int* yResolution, int* viewCount);
+uint8_t fmr_iso_get_header(const fmr_iso_record* record, int* width, int* height, int* xResolution,
+                           int* yResolution, int* viewCount);
 uint8_t fmr_iso_get_view(const fmr_iso_record* record, int view, int* fingerPosition,
                          int* viewNumber, int* impressionType, int* quality, int* minutiaCount);
 uint8_t fmr_iso_get_minutia(const fmr_iso_record* record, int view, int index, int* type, int* x,

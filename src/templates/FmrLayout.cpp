@@ -13,10 +13,10 @@ struct HeaderFieldRow {
 // The record header in stored order; a field's offset is the sum of the
 // widths before it.
 constexpr HeaderFieldRow kHeaderFields[] = {
-    {FmrField::Magic, 4, 4},       {FmrField::Version, 4, 4},     {FmrField::RecordLength, 4, 2},
-    {FmrField::ProductId, 0, 4},   {FmrField::Equipment, 2, 2},   {FmrField::Width, 2, 2},
-    {FmrField::Height, 2, 2},      {FmrField::XResolution, 2, 2}, {FmrField::YResolution, 2, 2},
-    {FmrField::ViewCount, 1, 1},   {FmrField::Reserved, 1, 1},
+    {FmrField::Magic, 4, 4},     {FmrField::Version, 4, 4},     {FmrField::RecordLength, 4, 2},
+    {FmrField::ProductId, 0, 4}, {FmrField::Equipment, 2, 2},   {FmrField::Width, 2, 2},
+    {FmrField::Height, 2, 2},    {FmrField::XResolution, 2, 2}, {FmrField::YResolution, 2, 2},
+    {FmrField::ViewCount, 1, 1}, {FmrField::Reserved, 1, 1},
 };
 
 size_t width_in(FmrStandard standard, const HeaderFieldRow& row) {
@@ -58,5 +58,6 @@ void fmr_encode_minutia(const FmrMinutiaEntry& entry, uint8_t* at) {
 FmrMinutiaEntry fmr_decode_minutia(const uint8_t* at) {
   const auto xWord = static_cast<uint16_t>(fmr_get_be(at, 2));
   const auto yWord = static_cast<uint16_t>(fmr_get_be(at + 2, 2));
-  return {fmr_word_type(xWord), fmr_word_coordinate(xWord), fmr_word_coordinate(yWord), at[4], at[5]};
+  return {fmr_word_type(xWord), fmr_word_coordinate(xWord), fmr_word_coordinate(yWord), at[4],
+          at[5]};
 }

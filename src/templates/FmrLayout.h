@@ -16,7 +16,7 @@ enum class FmrField : uint8_t {
   Equipment,     // capture equipment certification and identifier
   Width,
   Height,
-  XResolution,   // pixels per centimetre
+  XResolution,  // pixels per centimetre
   YResolution,
   ViewCount,
   Reserved,
@@ -68,7 +68,8 @@ uint16_t fmr_word_coordinate(uint16_t word);
 inline constexpr size_t kFmrExtLengthSize = 2;
 inline constexpr size_t kFmrBlockHeaderSize = 4;
 inline constexpr size_t kFmrMaxExtLength = 0xFFFF;
-inline constexpr size_t kFmrMaxBlockData = 0xFFFF - kFmrBlockHeaderSize;  // the length field's limit
+inline constexpr size_t kFmrMaxBlockData =
+    0xFFFF - kFmrBlockHeaderSize;  // the length field's limit
 inline constexpr size_t kFmrSlotDataSize = 65536;
 inline constexpr uint16_t kFmrBlockRidgeCounts = 1;
 inline constexpr uint16_t kFmrBlockCoreDelta = 2;
@@ -79,7 +80,8 @@ inline constexpr uint16_t kFmrBlockSegments = 0x1001;
 inline constexpr uint8_t kFmrSegmentTag[4] = {'S', 'E', 'G', 0};
 inline constexpr size_t kFmrSegmentPreamble = 6;  // tag and count
 inline constexpr size_t kFmrSegmentSize = 2;
-inline constexpr size_t kFmrMaxSegments = (kFmrMaxBlockData - kFmrSegmentPreamble) / kFmrSegmentSize;
+inline constexpr size_t kFmrMaxSegments =
+    (kFmrMaxBlockData - kFmrSegmentPreamble) / kFmrSegmentSize;
 
 // ISO core and delta block: a count byte (bits 5..0), entries of an x word
 // whose bits 15..14 hold the information type, a y word and, for type 1,

@@ -110,8 +110,8 @@ uint8_t fmr_record_alloc_ext_blocks(fmr_record* record, int view, int slotCount)
 
 uint8_t fmr_record_set_ext_block(fmr_record* record, int view, int slot, int type,
                                  size_t dataLength, const uint8_t* data) {
-  if (!record || !valid_slot(record, view, slot) || !in_range(type, 0, 0xFFFF) ||
-      dataLength == 0 || dataLength > kFmrMaxBlockData || !data)
+  if (!record || !valid_slot(record, view, slot) || !in_range(type, 0, 0xFFFF) || dataLength == 0 ||
+      dataLength > kFmrMaxBlockData || !data)
     return kFmrRefused;
   uint8_t* block = record->extData[view].slots[slot].data();
   fmr_put_be(block, static_cast<uint32_t>(type), 2);
@@ -178,8 +178,8 @@ uint8_t fmr_record_free(fmr_record* record) {
   return kFmrDone;
 }
 
-uint8_t fmr_record_get_header(const fmr_record* record, int* width, int* height,
-                              int* xResolution, int* yResolution, int* viewCount) {
+uint8_t fmr_record_get_header(const fmr_record* record, int* width, int* height, int* xResolution,
+                              int* yResolution, int* viewCount) {
   if (!record) return kFmrRefused;
   if (width) *width = get_field(record, FmrField::Width);
   if (height) *height = get_field(record, FmrField::Height);
@@ -246,14 +246,16 @@ uint8_t fmr_record_add_block(fmr_record* record, int view, int slot, int type,
   return fmr_record_set_ext_block(record, view, slot, type, data.size(), data.data());
 }
 
-uint8_t fmr_record_put_position_entry(const fmr_record* record, uint8_t* entry, int typeBits,
-                                      int x, int y, const int* directions, size_t directionCount,
+uint8_t fmr_record_put_position_entry(const fmr_record* record, uint8_t* entry, int typeBits, int x,
+                                      int y, const int* directions, size_t directionCount,
                                       bool keepDirections) {
   if (!record) return kFmrRefused;
   for (size_t i = 0; i < directionCount; ++i)
     if (!in_range(directions[i], 0, 0xFF)) return kFmrRefused;
   if (const uint8_t code = fmr_record_check_position(record, x, y); code != kFmrDone) return code;
-  fmr_put_be(entry, fmr_pack_typed_coordinate(static_cast<uint8_t>(typeBits), static_cast<uint16_t>(x)), 2);
+  fmr_put_be(entry,
+             fmr_pack_typed_coordinate(static_cast<uint8_t>(typeBits), static_cast<uint16_t>(x)),
+             2);
   fmr_put_be(entry + 2, fmr_pack_typed_coordinate(0, static_cast<uint16_t>(y)), 2);
   for (size_t i = 0; i < directionCount; ++i)
     entry[kFmrPositionSize + i] = keepDirections ? static_cast<uint8_t>(directions[i]) : 0;

@@ -61,16 +61,16 @@ uint8_t fmr_record_add_block(fmr_record* record, int view, int slot, int type,
 // Fills a core (one direction) or delta (three directions) entry of a
 // core and delta builder: the x word with typeBits in bits 15..14, the y word,
 // then the direction bytes when keepDirections is set (zeros otherwise).
-uint8_t fmr_record_put_position_entry(const fmr_record* record, uint8_t* entry, int typeBits,
-                                      int x, int y, const int* directions, size_t directionCount,
+uint8_t fmr_record_put_position_entry(const fmr_record* record, uint8_t* entry, int typeBits, int x,
+                                      int y, const int* directions, size_t directionCount,
                                       bool keepDirections);
 uint8_t fmr_record_write_buffer(fmr_record* record, uint8_t* buffer, size_t* size);
 uint8_t fmr_record_write_file(fmr_record* record, const char* path);
 uint8_t fmr_record_free(fmr_record* record);
 
 // Getters; every output pointer may be null unless stated.
-uint8_t fmr_record_get_header(const fmr_record* record, int* width, int* height,
-                              int* xResolution, int* yResolution, int* viewCount);
+uint8_t fmr_record_get_header(const fmr_record* record, int* width, int* height, int* xResolution,
+                              int* yResolution, int* viewCount);
 uint8_t fmr_record_get_view(const fmr_record* record, int view, int* fingerPosition,
                             int* viewNumber, int* impressionType, int* quality, int* minutiaCount);
 // Every output is required.

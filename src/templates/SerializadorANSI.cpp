@@ -54,7 +54,8 @@ uint8_t SerializadorANSI::montaRegistro(fmr_ansi_record* record, const OvTemplat
   for (int i = 0; i < count; ++i) {
     const TemplateMinutia& m = tpl.minutia(layout.viewMinutiae[i]);
     // Cores and deltas go as ridge endings; "other" minutiae keep their type.
-    const int type = m.type == kBifurcation || m.type == kOtherMinutia ? int{m.type} : int{kRidgeEnding};
+    const int type =
+        m.type == kBifurcation || m.type == kOtherMinutia ? int{m.type} : int{kRidgeEnding};
     fmr_ansi_set_minutia(record, view, i, type, m.x, m.y, directionByte(m.angle), 0);
   }
   fmr_ansi_alloc_ext_blocks(record, view, 1);

@@ -61,7 +61,9 @@ const uint8_t* SerializadorFMR::deserializa(OvTemplate& tpl, const uint8_t* buff
                                             size_t length) const {
   const size_t total = recordLength(buffer, length);
   if (total == 0 || !claimsHeader(buffer)) return nullptr;
-  const auto field = [&](FmrField f) { return static_cast<int>(header_field(standard_, buffer, f)); };
+  const auto field = [&](FmrField f) {
+    return static_cast<int>(header_field(standard_, buffer, f));
+  };
   const int width = field(FmrField::Width);
   const int height = field(FmrField::Height);
   const int xResolution = field(FmrField::XResolution);
@@ -77,8 +79,8 @@ const uint8_t* SerializadorFMR::deserializa(OvTemplate& tpl, const uint8_t* buff
   return end;
 }
 
-bool SerializadorFMR::readView(OvTemplate& tpl, const uint8_t* view, size_t length,
-                               int xResolution, int yResolution, const uint8_t** end) const {
+bool SerializadorFMR::readView(OvTemplate& tpl, const uint8_t* view, size_t length, int xResolution,
+                               int yResolution, const uint8_t** end) const {
   ByteReader reader(view, length);
   uint8_t fingerPosition = 0, viewImpression = 0, quality = 0, count = 0;
   if (!reader.u8(fingerPosition) || !reader.u8(viewImpression) || !reader.u8(quality) ||
@@ -86,6 +88,17 @@ bool SerializadorFMR::readView(OvTemplate& tpl, const uint8_t* view, size_t leng
       (count == 0 && !acceptsEmptyView()))
     return false;
   tpl.setQuality(quality);
+  uint16_t extLength = 0;
+  if (!readMinutiae(tpl, reader, count, xResolution, yResolution) ||
+      !read_be16(reader, extLength) || extLength > reader.remaining() ||
+      !readBlocks(tpl, reader.cursor(), extLength, xResolution, yResolution))
+    return false;
+  *end = reader.cursor() + extLength;
+  return true;
+}
+
+bool SerializadorFMR::readMinutiae(OvTemplate& tpl, ByteReader& reader, int count, int xResolution,
+                                   int yResolution) const {
   tpl.ensureMinutiaCapacity(count);
   for (int i = 0; i < count; ++i) {
     if (reader.remaining() < kFmrMinutiaSize) return false;
@@ -100,29 +113,33 @@ bool SerializadorFMR::readView(OvTemplate& tpl, const uint8_t* view, size_t leng
     tpl.minutia(i) = m;
     tpl.setMinutiaCount(i + 1);
     const TemplateLimits& frame = tpl.limits();
-    tpl.setFrame(std::max<int32_t>(frame.maxWidth, m.x + 1), std::max<int32_t>(frame.maxHeight, m.y + 1));
+    tpl.setFrame(std::max<int32_t>(frame.maxWidth, m.x + 1),
+                 std::max<int32_t>(frame.maxHeight, m.y + 1));
   }
-  uint16_t extLength = 0;
-  if (!read_be16(reader, extLength) || extLength > reader.remaining()) return false;
-  ByteReader blocks(reader.cursor(), extLength);
+  return true;
+}
+
+bool SerializadorFMR::readBlocks(OvTemplate& tpl, const uint8_t* data, size_t length,
+                                 int xResolution, int yResolution) const {
+  ByteReader blocks(data, length);
   while (blocks.remaining() > 0) {
     const uint8_t* block = blocks.cursor();
     uint16_t type = 0, blockLength = 0;
+    // A block shorter than its header would stall the walk; one longer than
+    // the extended data would leave it.
     if (!read_be16(blocks, type) || !read_be16(blocks, blockLength) ||
-        blockLength < kFmrBlockHeaderSize ||
-        blockLength - kFmrBlockHeaderSize > blocks.remaining())
+        blockLength < kFmrBlockHeaderSize || blockLength - kFmrBlockHeaderSize > blocks.remaining())
       return false;
     const size_t dataLength = blockLength - kFmrBlockHeaderSize;
     if (!readBlock(tpl, type, block + kFmrBlockHeaderSize, dataLength, xResolution, yResolution))
       return false;
     blocks.skip(dataLength);
   }
-  *end = reader.cursor() + extLength;
   return true;
 }
 
-bool SerializadorFMR::readBlock(OvTemplate& tpl, uint16_t type, const uint8_t* data,
-                                size_t length, int, int) const {
+bool SerializadorFMR::readBlock(OvTemplate& tpl, uint16_t type, const uint8_t* data, size_t length,
+                                int, int) const {
   if (type != kFmrBlockSegments || !has_tag(data, length, kFmrSegmentTag)) return true;
   return leBlocoSegmentos(tpl, data + sizeof kFmrSegmentTag, length - sizeof kFmrSegmentTag);
 }
@@ -184,8 +201,7 @@ bool SerializadorFMR::plan(const OvTemplate& tpl, FmrWritePlan* out) const {
   }
   // A view the reader refuses (an ISO one without minutiae) is not written.
   if ((p.viewMinutiae.empty() && !acceptsEmptyView()) || p.viewMinutiae.size() > 0xFF ||
-      p.cores.size() > kFmrCoreDeltaCountMask ||
-      p.deltas.size() > kFmrCoreDeltaCountMask)
+      p.cores.size() > kFmrCoreDeltaCountMask || p.deltas.size() > kFmrCoreDeltaCountMask)
     return false;
   for (int e = 0; e < tpl.edgeCount(); ++e) {
     const TemplateEdge& edge = tpl.edge(e);

@@ -13,6 +13,7 @@
 #include "templates/FmrLayout.h"
 #include "templates/SerializadorTemplate.h"
 
+class ByteReader;
 struct TemplateMinutia;
 
 // Type code of a minutia that a record marks as neither a ridge ending nor a
@@ -50,8 +51,7 @@ class SerializadorFMR : public SerializadorTemplate {
   // Stored records are not sized by these serialisers.
   size_t tamanho(const uint8_t* buffer, size_t length) const override;
   // Reads the first finger view; the position just past its extended data.
-  const uint8_t* deserializa(OvTemplate& tpl, const uint8_t* buffer,
-                             size_t length) const override;
+  const uint8_t* deserializa(OvTemplate& tpl, const uint8_t* buffer, size_t length) const override;
   int tipo(const uint8_t* buffer, size_t length) const override;
 
   // Reads the library's segment list (the block data after its tag) into the
@@ -95,6 +95,10 @@ class SerializadorFMR : public SerializadorTemplate {
   size_t recordLength(const uint8_t* buffer, size_t length) const;
   bool readView(OvTemplate& tpl, const uint8_t* view, size_t length, int xResolution,
                 int yResolution, const uint8_t** end) const;
+  bool readMinutiae(OvTemplate& tpl, ByteReader& reader, int count, int xResolution,
+                    int yResolution) const;
+  bool readBlocks(OvTemplate& tpl, const uint8_t* data, size_t length, int xResolution,
+                  int yResolution) const;
 
   FmrStandard standard_;
 };

@@ -93,8 +93,8 @@ uint8_t SerializadorISO::iniciaRegistro(fmr_iso_record* record, int width, int h
   return fmr_iso_init(record, width, height, xResolution, yResolution, viewCount);
 }
 
-bool SerializadorISO::readBlock(OvTemplate& tpl, uint16_t type, const uint8_t* data,
-                                size_t length, int xResolution, int yResolution) const {
+bool SerializadorISO::readBlock(OvTemplate& tpl, uint16_t type, const uint8_t* data, size_t length,
+                                int xResolution, int yResolution) const {
   if (type == kFmrBlockCoreDelta)
     return leBlocoCoreDelta(tpl, data, length, xResolution, yResolution);
   return SerializadorFMR::readBlock(tpl, type, data, length, xResolution, yResolution);

@@ -15,14 +15,14 @@ class SerializadorISO : public SerializadorFMR {
 
   // Fills an initialised record from the template: kFmrRefused, with nothing
   // filled, when the record cannot hold it faithfully.
-  uint8_t montaRegistro(fmr_iso_record* record, const OvTemplate& tpl, int view,
-                        int fingerPosition, int impressionType) const;
+  uint8_t montaRegistro(fmr_iso_record* record, const OvTemplate& tpl, int view, int fingerPosition,
+                        int impressionType) const;
   uint8_t iniciaRegistro(fmr_iso_record* record, int width, int height, int xResolution,
                          int yResolution, int viewCount) const;
   // Appends the cores and deltas of a core and delta block (its data) to the
   // template. False when the counts run past the data.
-  static bool leBlocoCoreDelta(OvTemplate& tpl, const uint8_t* data, size_t length,
-                               int xResolution, int yResolution);
+  static bool leBlocoCoreDelta(OvTemplate& tpl, const uint8_t* data, size_t length, int xResolution,
+                               int yResolution);
 
   // Direction bytes in units of 360/256 degrees, turned by 180 degrees
   // against the template angle.

@@ -82,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!end) continue;
     require(bounded.minutiaCount() <= bounded.limits().maxMinutiae);
     for (int e = 0; e < bounded.edgeCount(); ++e)
-      require(bounded.edge(e).a < bounded.minutiaCount() && bounded.edge(e).b < bounded.minutiaCount());
+      require(bounded.edge(e).a < bounded.minutiaCount() &&
+              bounded.edge(e).b < bounded.minutiaCount());
     check_written(kIso, bounded);
     check_written(kAnsi, bounded);
   }

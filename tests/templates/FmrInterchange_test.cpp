@@ -1,8 +1,7 @@
 // Records nobody on this project made, read or refused through the library,
 // and conversions between the record formats through the exported interface.
-#include <gtest/gtest.h>
-
 #include <dactyra.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 
@@ -122,10 +121,10 @@ TEST(ReferenceRecords, AnsiAppendixExampleIsRead) {
 
 TEST_F(ExportedConversion, FaultyAndLaterRecordsAreRefused) {
   const char* const refused[] = {
-      "records/iso19794p2v2011-sample.dat",     // version " 30"
-      "records/ansi378v2009-sample.dat",        // version " 30"
-      "records/ansi378v2009am1-sample.dat",     // version " 35"
-      "records/ansi378v2004-sample.dat",        // version "020" and a length 2 bytes short
+      "records/iso19794p2v2011-sample.dat",  // version " 30"
+      "records/ansi378v2009-sample.dat",     // version " 30"
+      "records/ansi378v2009am1-sample.dat",  // version " 35"
+      "records/ansi378v2004-sample.dat",     // version "020" and a length 2 bytes short
       "records/ISO-19794-2_2005/Appendix-C2_Example.raw",  // length 340, views add up to 341
   };
   for (const char* name : refused) {

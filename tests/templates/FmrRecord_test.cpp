@@ -68,9 +68,9 @@ TEST(FmrLayout, HeaderFieldTableGivesEachStandardsOffsets) {
     FmrFieldSpan iso, ansi;
   };
   const Row rows[] = {
-      {FmrField::RecordLength, {8, 4}, {8, 2}},   {FmrField::ProductId, {12, 0}, {10, 4}},
-      {FmrField::Equipment, {12, 2}, {14, 2}},    {FmrField::Width, {14, 2}, {16, 2}},
-      {FmrField::YResolution, {20, 2}, {22, 2}},  {FmrField::ViewCount, {22, 1}, {24, 1}},
+      {FmrField::RecordLength, {8, 4}, {8, 2}},  {FmrField::ProductId, {12, 0}, {10, 4}},
+      {FmrField::Equipment, {12, 2}, {14, 2}},   {FmrField::Width, {14, 2}, {16, 2}},
+      {FmrField::YResolution, {20, 2}, {22, 2}}, {FmrField::ViewCount, {22, 1}, {24, 1}},
       {FmrField::Reserved, {23, 1}, {25, 1}},
   };
   for (const Row& row : rows) {
@@ -146,24 +146,19 @@ TEST(FmrIsoRecord, SetMinutiaChecksEveryField) {
     uint8_t code;
   } const cases[] = {
       {0, 0, 1, 500, 10, 0, 0, kFmrDone},  // a coordinate equal to the width is accepted
-      {0, 0, 1, 10, 500, 0, 100, kFmrDone},
-      {0, 0, 1, 501, 10, 0, 0, kFmrOutOfFrame},
-      {0, 0, 1, 10, 501, 0, 0, kFmrOutOfFrame},
-      {0, 0, 1, 16384, 10, 0, 0, kFmrOutOfFrame},
-      {0, 0, 1, -1, 10, 0, 0, kFmrOutOfFrame},
-      {0, 0, 3, 10, 10, 0, 0, kFmrRefused},
-      {0, 0, 1, 10, 10, 0, 101, kFmrRefused},
-      {0, 0, 1, 10, 10, 256, 0, kFmrRefused},
-      {0, 2, 1, 10, 10, 0, 0, kFmrRefused},
-      {0, -1, 1, 10, 10, 0, 0, kFmrRefused},
+      {0, 0, 1, 10, 500, 0, 100, kFmrDone},     {0, 0, 1, 501, 10, 0, 0, kFmrOutOfFrame},
+      {0, 0, 1, 10, 501, 0, 0, kFmrOutOfFrame}, {0, 0, 1, 16384, 10, 0, 0, kFmrOutOfFrame},
+      {0, 0, 1, -1, 10, 0, 0, kFmrOutOfFrame},  {0, 0, 3, 10, 10, 0, 0, kFmrRefused},
+      {0, 0, 1, 10, 10, 0, 101, kFmrRefused},   {0, 0, 1, 10, 10, 256, 0, kFmrRefused},
+      {0, 2, 1, 10, 10, 0, 0, kFmrRefused},     {0, -1, 1, 10, 10, 0, 0, kFmrRefused},
       {1, 0, 1, 10, 10, 0, 0, kFmrRefused},
   };
   for (const Case& c : cases) {
     fmr_iso_record record;
     init_iso(&record, 2);
-    EXPECT_EQ(fmr_iso_set_minutia(&record, c.view, c.index, c.type, c.x, c.y, c.direction,
-                                  c.quality),
-              c.code)
+    EXPECT_EQ(
+        fmr_iso_set_minutia(&record, c.view, c.index, c.type, c.x, c.y, c.direction, c.quality),
+        c.code)
         << "x " << c.x << " y " << c.y << " type " << c.type << " index " << c.index;
     int type = -1, x = -1, y = -1, direction = -1, quality = -1;
     fmr_iso_get_minutia(&record, 0, 0, &type, &x, &y, &direction, &quality);
@@ -187,9 +182,9 @@ TEST(FmrIsoRecord, SetViewChecksItsFields) {
   for (const Case& c : cases) {
     fmr_iso_record record;
     ASSERT_EQ(fmr_iso_init(&record, 500, 500, 197, 197, 1), kFmrDone);
-    EXPECT_EQ(fmr_iso_set_view(&record, c.view, c.finger, c.viewNumber, c.impression, c.quality,
-                               c.count),
-              c.code);
+    EXPECT_EQ(
+        fmr_iso_set_view(&record, c.view, c.finger, c.viewNumber, c.impression, c.quality, c.count),
+        c.code);
     fmr_iso_free(&record);
   }
   fmr_iso_record record;

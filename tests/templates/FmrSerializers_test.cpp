@@ -129,19 +129,22 @@ TEST(FmrSerializers, ViewQualityIsSixtyWhenUnsetOrOutOfRange) {
 
 // Writes one minutia at the angle and reads it back through the registry.
 int isoRoundTrip(int angle) {
-  const auto back = readRecord(write(*makeTemplate({{10, 10, kRidgeEnding, angle}}, {}), kFormatIso));
+  const auto back =
+      readRecord(write(*makeTemplate({{10, 10, kRidgeEnding, angle}}, {}), kFormatIso));
   return back ? back->minutia(0).angle : -1;
 }
 
 int ansiRoundTrip(int angle) {
-  const auto back = readRecord(write(*makeTemplate({{10, 10, kRidgeEnding, angle}}, {}), kFormatAnsi));
+  const auto back =
+      readRecord(write(*makeTemplate({{10, 10, kRidgeEnding, angle}}, {}), kFormatAnsi));
   return back ? back->minutia(0).angle : -1;
 }
 
 TEST(FmrSerializers, IsoAnglesAreInUnitsOf360Over256) {
   const struct {
     int angle, byte, back;
-  } cases[] = {{0, 128, 0}, {90, 192, 90}, {180, 0, 180}, {270, 64, 270}, {359, 127, 358}, {4, 130, 2}};
+  } cases[] = {{0, 128, 0},    {90, 192, 90},   {180, 0, 180},
+               {270, 64, 270}, {359, 127, 358}, {4, 130, 2}};
   for (const auto& c : cases) {
     EXPECT_EQ(SerializadorISO::directionByte(c.angle), c.byte) << c.angle;
     EXPECT_EQ(SerializadorISO::angleOf(static_cast<uint8_t>(c.byte)), c.back) << c.byte;
@@ -149,14 +152,16 @@ TEST(FmrSerializers, IsoAnglesAreInUnitsOf360Over256) {
   }
   std::set<int> losses;
   for (int angle = 0; angle < 360; ++angle)
-    losses.insert((angle - SerializadorISO::angleOf(SerializadorISO::directionByte(angle)) + 360) % 360);
+    losses.insert((angle - SerializadorISO::angleOf(SerializadorISO::directionByte(angle)) + 360) %
+                  360);
   EXPECT_EQ(losses, (std::set<int>{0, 1, 2}));
 }
 
 TEST(FmrSerializers, AnsiAnglesAreInUnitsOfTwoDegrees) {
   const struct {
     int angle, byte, back;
-  } cases[] = {{0, 90, 0}, {1, 90, 0}, {90, 135, 90}, {180, 0, 180}, {270, 45, 270}, {359, 89, 358}};
+  } cases[] = {{0, 90, 0},    {1, 90, 0},     {90, 135, 90},
+               {180, 0, 180}, {270, 45, 270}, {359, 89, 358}};
   for (const auto& c : cases) {
     EXPECT_EQ(SerializadorANSI::directionByte(c.angle), c.byte) << c.angle;
     EXPECT_EQ(ansiRoundTrip(c.angle), c.back) << c.angle;
@@ -219,9 +224,11 @@ TEST(SerializadorISO, WritesCoresAndDeltasInTheirBlockAndSkipsTheReservedType) {
 }
 
 TEST(SerializadorANSI, WritesEveryMinutiaAndAllEdges) {
-  const auto tpl = makeTemplate(
-      {{10, 10, kRidgeEnding, 0}, {20, 20, kDelta, 90}, {30, 30, kOtherMinutia, 0}, {40, 40, kCore, 0}},
-      {{0, 1}, {1, 2}});
+  const auto tpl = makeTemplate({{10, 10, kRidgeEnding, 0},
+                                 {20, 20, kDelta, 90},
+                                 {30, 30, kOtherMinutia, 0},
+                                 {40, 40, kCore, 0}},
+                                {{0, 1}, {1, 2}});
   const Bytes record = write(*tpl, kFormatAnsi);
   ASSERT_EQ(record.size(), 42u + 6 * 4 + 2 * 2);
   const auto back = readRecord(record);
@@ -255,9 +262,12 @@ TEST(FmrSerializers, RefusesTemplatesARecordCannotHold) {
   std::vector<Case> cases;
   cases.push_back({"255 minutiae", gridTemplate(255, 10), true, true});
   cases.push_back({"256 minutiae", gridTemplate(256, 10), false, false});
-  cases.push_back({"coordinate 16384", makeTemplate({{16384, 10, kRidgeEnding, 0}}, {}), false, false});
-  cases.push_back({"coordinate 16383", makeTemplate({{16383, 10, kRidgeEnding, 0}}, {}), true, true});
-  cases.push_back({"negative coordinate", makeTemplate({{-1, 10, kRidgeEnding, 0}}, {}), false, false});
+  cases.push_back(
+      {"coordinate 16384", makeTemplate({{16384, 10, kRidgeEnding, 0}}, {}), false, false});
+  cases.push_back(
+      {"coordinate 16383", makeTemplate({{16383, 10, kRidgeEnding, 0}}, {}), true, true});
+  cases.push_back(
+      {"negative coordinate", makeTemplate({{-1, 10, kRidgeEnding, 0}}, {}), false, false});
   // The ANSI length field is 16 bits: 42 + 6 x 255 + 2 x segments bytes.
   cases.push_back({"ANSI record of 65534 bytes", gridTemplate(255, 31981), true, true});
   cases.push_back({"ANSI record of 65536 bytes", gridTemplate(255, 31982), true, false});
@@ -276,7 +286,8 @@ TEST(FmrSerializers, RefusesTemplatesARecordCannotHold) {
       const uint8_t* end = writeTemplateById(*c.tpl, buffer.data(), &size, id);
       EXPECT_EQ(end != nullptr, expected) << c.what << " as " << id;
       if (end) {
-        EXPECT_TRUE(passesRecordChecker(buffer.data(), static_cast<size_t>(size), checkerStandard(id)))
+        EXPECT_TRUE(
+            passesRecordChecker(buffer.data(), static_cast<size_t>(size), checkerStandard(id)))
             << c.what;
       } else {
         EXPECT_EQ(size, static_cast<int>(buffer.size())) << c.what;
@@ -300,8 +311,8 @@ TEST(FmrSerializers, ShortBufferGetsNothing) {
 }
 
 // Builds an ISO record at the given resolutions holding the minutiae.
-Bytes isoRecordAt(int xResolution, int yResolution,
-                  const std::vector<FmrMinutiaEntry>& minutiae, int width = 2000) {
+Bytes isoRecordAt(int xResolution, int yResolution, const std::vector<FmrMinutiaEntry>& minutiae,
+                  int width = 2000) {
   fmr_iso_record record;
   fmr_iso_init(&record, width, width, xResolution, yResolution, 1);
   fmr_iso_set_view(&record, 0, 0, 0, 0, 50, static_cast<int>(minutiae.size()));
@@ -345,7 +356,8 @@ TEST(SerializadorISO, RecognitionAndFieldRefusals) {
   EXPECT_FALSE(kIso.reconhece(nullptr, 64));
   // Without a length, the record's own length bounds the reading.
   EXPECT_TRUE(kIso.reconhece(golden.data(), kLengthFromRecord));
-  EXPECT_FALSE(kAnsi.reconhece(golden.data(), golden.size())) << "an ISO length reads as the ANSI six-byte form";
+  EXPECT_FALSE(kAnsi.reconhece(golden.data(), golden.size()))
+      << "an ISO length reads as the ANSI six-byte form";
 
   const Bytes noMinutiae = isoRecordAt(197, 197, {});
   OvTemplate tpl;

@@ -1,10 +1,10 @@
 #include "FmrTestTemplates.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-
-#include <gtest/gtest.h>
 
 #include "RecordChecker.h"
 #include "support/test_data.h"
@@ -76,14 +76,14 @@ std::unique_ptr<OvTemplate> makeTemplate(const std::vector<MinutiaSpec>& minutia
 }
 
 std::unique_ptr<OvTemplate> goldenTemplate() {
-  return makeTemplate({{100, 200, kRidgeEnding, 0}, {150, 220, kBifurcation, 90},
-                       {250, 250, kCore, 0}},
-                      {{0, 1}});
+  return makeTemplate(
+      {{100, 200, kRidgeEnding, 0}, {150, 220, kBifurcation, 90}, {250, 250, kCore, 0}}, {{0, 1}});
 }
 
 std::unique_ptr<OvTemplate> gridTemplate(int n, int m) {
   std::vector<MinutiaSpec> minutiae;
-  for (int i = 0; i < n; ++i) minutiae.push_back({20 + 15 * (i % 20), 20 + 15 * (i / 20), 1, (7 * i) % 360});
+  for (int i = 0; i < n; ++i)
+    minutiae.push_back({20 + 15 * (i % 20), 20 + 15 * (i / 20), 1, (7 * i) % 360});
   std::vector<std::pair<int, int>> edges;
   for (int e = 0; e < m; ++e) edges.push_back({e % n, (e / n + 1 + e) % n});
   return makeTemplate(minutiae, edges);

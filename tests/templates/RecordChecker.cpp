@@ -13,8 +13,8 @@
   static std::atomic<int> written{0};
   const std::string path = ::testing::TempDir() + "record_" + std::to_string(getpid()) + "_" +
                            std::to_string(written++) + "." + standard;
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(record),
-                                              static_cast<std::streamsize>(length));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(record), static_cast<std::streamsize>(length));
   const std::string command = "python3 '" +
                               dactyra::test::sourceFile("tests/templates/record_checker.py") +
                               "' " + standard + " '" + path + "' 2>&1";
