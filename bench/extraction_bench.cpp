@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -73,6 +74,12 @@ int extract(const Image& image, int context) {
   return OvExtract(image.pixels.data(), image.width, image.height, image.dpi, templ.data(), &size, context);
 }
 
+double thread_cpu_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec + now.tv_nsec * 1e-9;
+}
+
 double median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -112,15 +119,24 @@ void BM_OvExtractThreads(benchmark::State& state) {
     state.SkipWithError("not enough contexts");
     return;
   }
+  std::vector<double> cpuSeconds(threads, 0.0);
   for (auto _ : state) {
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t)
       workers.emplace_back([&, t] {
+        const double start = thread_cpu_seconds();
         for (const Image& image : set) benchmark::DoNotOptimize(extract(image, ctx[t]));
+        cpuSeconds[t] += thread_cpu_seconds() - start;
       });
     for (auto& w : workers) w.join();
   }
-  state.SetItemsProcessed(state.iterations() * threads * static_cast<int64_t>(set.size()));
+  const int64_t extracted = state.iterations() * threads * static_cast<int64_t>(set.size());
+  state.SetItemsProcessed(extracted);
+  // Processor time per image: equal in both runs when the contexts do not
+  // wait for each other, whatever the machine's load does to the wall time.
+  double cpu = 0;
+  for (double s : cpuSeconds) cpu += s;
+  state.counters["cpu_ms_per_image"] = cpu * 1000 / static_cast<double>(extracted);
 }
 BENCHMARK(BM_OvExtractThreads)->Arg(1)->Arg(8)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
