@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <new>
+#include <type_traits>
 
 #include "frame/OvMaquinaVirtualBase.h"
 
@@ -9,6 +10,7 @@
 // an engine is never built with a missing table.
 template <typename T>
 T* take_arena_array(OvMaquinaVirtualBase& platform, size_t count) {
+  static_assert(std::is_trivially_destructible_v<T>, "arena blocks are returned, never destroyed");
   const size_t bytes = (count * sizeof(T) + 15) / 16 * 16;
   if (bytes == 0 || bytes > 0x7fffffff) throw std::bad_alloc();
   unsigned char* block = platform.alocaMemoria(static_cast<int>(bytes));
