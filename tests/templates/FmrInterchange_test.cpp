@@ -7,6 +7,7 @@
 
 #include "FmrTestTemplates.h"
 #include "RecordChecker.h"
+#include "support/synthetic_print.h"
 #include "support/test_data.h"
 #include "templates/RegistroSerializadores.h"
 #include "templates/SerializadorISO.h"
@@ -187,6 +188,29 @@ TEST_F(ExportedConversion, IsoToAnsiToFormat1ToIso) {
                          "00 00 3c 03 40 64 00 c8 80 00 80 96 00 dc c0 00 40 fa 00 fa 80 00 "
                          "00 12 00 02 00 06 00 00 10 01 00 0c 53 45 47 00 01 00 00 01"))
       << toHex(iso);
+}
+
+// Extraction records the source image's size; at a resolution below 500 dpi
+// the minutiae lie beyond it, and the declared size must still cover them.
+TEST_F(ExportedConversion, ExtractedRecordsAtAnyResolutionPassTheChecker) {
+  const dactyra::test::SyntheticPrint print =
+      dactyra::test::make_random_minutiae_print(300, 300, 30, 9, 80, 3);
+  for (const int dpi : {250, 500, 1000}) {
+    for (const int format : {OV_FORMAT_ISO_19794_2, OV_FORMAT_ANSI_378}) {
+      Bytes record(1 << 16);
+      int size = static_cast<int>(record.size());
+      ASSERT_GE(OvExtractEx(print.pixels.data(), print.width, print.height, dpi, record.data(),
+                            &size, 0, format),
+                0)
+          << dpi;
+      record.resize(static_cast<size_t>(size));
+      EXPECT_TRUE(passesRecordChecker(record, format == OV_FORMAT_ISO_19794_2 ? "iso" : "ansi"))
+          << dpi << " dpi";
+      OvTemplate back;
+      ASSERT_NE(back.deserializa(record.data(), record.size()), nullptr) << dpi;
+      EXPECT_GT(back.minutiaCount(), 0) << dpi;
+    }
+  }
 }
 
 TEST_F(ExportedConversion, ReportsAShortBufferAndATemplateTheRecordCannotHold) {
