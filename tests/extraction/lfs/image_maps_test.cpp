@@ -65,8 +65,15 @@ TEST(ImageMapsGrating, DirectionOfEveryAxis) {
       EXPECT_EQ(r.maps.low_flow[r.at(bx, by)], 0);
       EXPECT_EQ(r.maps.high_curve[r.at(bx, by)], 0);
     });
-    // The outermost ring has no direction, so ring 2 sees it and drops to 2.
-    for_interior(r.maps, 3, [&](int bx, int by) { EXPECT_EQ(r.quality[r.at(bx, by)], 4); });
+    // Windows stay inside the image, so the border blocks keep the flow too;
+    // only the two-block edge band is held at level 1.
+    for (int by = 0; by < r.maps.mh; ++by) {
+      for (int bx = 0; bx < r.maps.mw; ++bx) {
+        EXPECT_LE(circular_distance(r.maps.dir(bx, by), d), 2) << bx << "," << by;
+        const bool band = bx < 2 || by < 2 || bx >= r.maps.mw - 2 || by >= r.maps.mh - 2;
+        EXPECT_EQ(r.quality[r.at(bx, by)], band ? 1 : 4) << bx << "," << by;
+      }
+    }
     EXPECT_GE(good * 100, interior * 95);
     if (d % 8 == 0) {
       EXPECT_GE(exact * 100, interior * 95) << "axis";
@@ -149,10 +156,10 @@ TEST(ImageMapsFlat, HalfBlankImage) {
       EXPECT_EQ(r.quality[r.at(bx, by)], 0);
     }
   }
-  // Interior of the grating half: at least three blocks from the map edge
-  // (whose ring has no direction) and from the blank half.
-  for (int by = 3; by < r.maps.mh - 3; ++by) {
-    for (int bx = 3; bx <= 8; ++bx) {
+  // Interior of the grating half: out of the two-block edge band and at
+  // least three blocks from the blank half.
+  for (int by = 2; by < r.maps.mh - 2; ++by) {
+    for (int bx = 2; bx <= 8; ++bx) {
       EXPECT_EQ(r.quality[r.at(bx, by)], 4) << bx << "," << by;
       EXPECT_LE(circular_distance(r.maps.dir(bx, by), 5), 1);
     }
