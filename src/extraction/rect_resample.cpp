@@ -75,27 +75,34 @@ int img_resample_rect(unsigned char* destination, const unsigned char* source,
     return source + (static_cast<size_t>(sourceTop) + row) * sourceRowLength + sourceLeft;
   };
 
-  std::vector<double> blended(sourceWidth);  // one source row, interpolated vertically
+  // Each source row is first interpolated horizontally (when the width
+  // grows), then the two rows of a vertical segment are blended.
+  std::vector<double> upperValues(columns.size()), lowerValues(columns.size());
+  auto interpolateRow = [&](const unsigned char* row, std::vector<double>& values) {
+    for (size_t s = 0; s < columns.size(); ++s) {
+      const uint32_t k = columns[s].source;
+      if (!interpolateX) {
+        values[s] = row[k];
+        continue;
+      }
+      const uint32_t next = k + 1 < sourceWidth ? k + 1 : k;
+      values[s] = (1.0 - columns[s].weight) * row[k] + columns[s].weight * row[next];
+    }
+  };
+
   std::vector<double> sums(width);
   size_t segment = 0;
   for (uint32_t y = 0; y < height; ++y) {
     std::fill(sums.begin(), sums.end(), 0.0);
     for (; segment < rows.size() && rows[segment].destination == y; ++segment) {
       const AxisSegment& vertical = rows[segment];
-      const unsigned char* upper = sourceRow(vertical.source);
-      const unsigned char* lower =
-          vertical.source + 1 < sourceHeight ? sourceRow(vertical.source + 1) : upper;
+      const bool lastRow = vertical.source + 1 >= sourceHeight;
+      interpolateRow(sourceRow(vertical.source), upperValues);
       const double ty = interpolateY ? vertical.weight : 0.0;
-      for (uint32_t c = 0; c < sourceWidth; ++c) blended[c] = (1.0 - ty) * upper[c] + ty * lower[c];
-
-      for (const AxisSegment& horizontal : columns) {
-        const uint32_t k = horizontal.source;
-        double value = blended[k];
-        if (interpolateX) {
-          const uint32_t next = k + 1 < sourceWidth ? k + 1 : k;
-          value = (1.0 - horizontal.weight) * blended[k] + horizontal.weight * blended[next];
-        }
-        sums[horizontal.destination] += horizontal.length * vertical.length * value;
+      if (ty != 0.0) interpolateRow(sourceRow(lastRow ? vertical.source : vertical.source + 1), lowerValues);
+      for (size_t s = 0; s < columns.size(); ++s) {
+        const double value = ty == 0.0 ? upperValues[s] : (1.0 - ty) * upperValues[s] + ty * lowerValues[s];
+        sums[columns[s].destination] += columns[s].length * vertical.length * value;
       }
     }
     unsigned char* out = destination + static_cast<size_t>(y) * width;
