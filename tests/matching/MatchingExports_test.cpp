@@ -255,7 +255,15 @@ TEST_F(MatchingExports, HostileTemplatesGiveADefinedResult) {
   int isoSize = static_cast<int>(isoRecord.size());
   ASSERT_NE(writeTemplateById(*iso, isoRecord.data(), &isoSize, kFormatIso), nullptr);
   isoRecord.resize(isoSize);
+  {
+    const TemplateLimits frame = kit_frame();
+    OvTemplate back(&frame);
+    ASSERT_TRUE(back.deserializa(isoRecord.data(), isoRecord.size()));
+    EXPECT_EQ(back.minutiaCount(), 200);
+    EXPECT_EQ(back.edgeCount(), 3000);  // more than the engine's 1000 columns
+  }
   const Record full = format_one_record(many);  // 255 minutiae
+  ASSERT_EQ(read_kit_template(full)->minutiaCount(), 255);
 
   // The classic reader keeps a flag of 255 and refuses the other two.
   int score = 0;
