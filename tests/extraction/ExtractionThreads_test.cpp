@@ -25,7 +25,7 @@ TEST(ExtractionThreads, ContextsExtractInParallelAsOneThreadDoes) {
   std::vector<dactyra::test::SyntheticPrint> prints = {
       dactyra::test::make_random_minutiae_print(300, 300, 30, 9, 80, 3),
       dactyra::test::make_random_minutiae_print(300, 300, 120, 9, 80, 4),
-      dactyra::test::make_rings(300, 300)};
+      dactyra::test::make_random_minutiae_print(300, 300, 75, 9, 80, 5)};
   std::vector<std::vector<unsigned char>> expected;
   for (const auto& p : prints) expected.push_back(extract(p, 0));
   for (const auto& t : expected) ASSERT_FALSE(t.empty());
