@@ -273,6 +273,34 @@ TEST(GetMinutiae, DepthOtherThanEightFailsWithTheTwoMessages) {
   EXPECT_EQ(d.quality, nullptr);
 }
 
+TEST(GetMinutiae, RefusesMissingPixelsTooSmallImagesAndBadResolutionsLeavingNothing) {
+  unsigned char pixels[64] = {};
+  const struct {
+    const char* what;
+    unsigned char* data;
+    int w, h;
+    double ppmm;
+    const LFSPARMS* record;
+  } cases[] = {{"no pixels", nullptr, 8, 8, 19.69, &lfsparms_dactyra},
+               {"1 x 4", pixels, 1, 4, 19.69, &lfsparms_dactyra},
+               {"4 x 1", pixels, 4, 1, 19.69, &lfsparms_dactyra},
+               {"no record", pixels, 8, 8, 19.69, nullptr},
+               {"resolution 0", pixels, 8, 8, 0.0, &lfsparms_dactyra},
+               {"resolution NaN", pixels, 8, 8, std::nan(""), &lfsparms_dactyra}};
+  for (const auto& c : cases) {
+    MINUTIAE* m = nullptr;
+    int *q, *d, *lc, *lf, *hc, mw, mh, bw, bh, bd;
+    unsigned char* b = nullptr;
+    EXPECT_LT(get_minutiae(&m, &q, &d, &lc, &lf, &hc, &mw, &mh, &b, &bw, &bh, &bd, c.data, c.w, c.h, 8, c.ppmm,
+                           c.record),
+              0)
+        << c.what;
+    EXPECT_TRUE(m == nullptr && b == nullptr && q == nullptr && d == nullptr && lc == nullptr && lf == nullptr &&
+                hc == nullptr)
+        << c.what;
+  }
+}
+
 TEST(GetMinutiae, RefusesARecordTheMinutiaStagesCannotRunWith) {
   SyntheticPrint p = dactyra::test::make_grating(64, 64, 0.0);
   const struct {
