@@ -74,6 +74,10 @@ int OvModuleExtract::failWith(int code) {
 int OvModuleExtract::extract(const RawImage& image) {
   reset();
   setImageSize(image.width, image.height);
+  if (!image.pixels) {
+    work_.release();
+    return kExtractBadSize;
+  }
   const int loaded = loadImage(image.pixels, image.width, image.height, image.resX, image.resY);
   if (loaded != kExtractOk) return loaded;
 

@@ -114,6 +114,7 @@ TEST_F(ModuleFixture, RefusedImagesLeaveAnEmptyTemplate) {
     EXPECT_EQ(module->edgeCount(), 0);
     EXPECT_EQ(module->workImage().width(), c.workImageKept ? 300 : 0);
   }
+  EXPECT_EQ(module->extract(RawImage{nullptr, 300, 300, 500, 500}), -3);
   EXPECT_EQ(detector->calls, 4);  // refused images never reach the detector
 }
 
