@@ -1,5 +1,6 @@
 // Boundary tracing on the binary image, shared by detection, removal and the
 // ridge-crossing check, and the pixel lines of the ridge counter.
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -102,6 +103,15 @@ bool fill_enclosed_region(BinaryView& image, int x, int y, int minX, int minY, i
   const std::uint8_t other = feature == kRidgePixel ? kValleyPixel : kRidgePixel;
   for (std::size_t i = 0; i < region.size(); i += 2) image.set(region[i], region[i + 1], other);
   return true;
+}
+
+void fill_loop_region(BinaryView& image, int x, int y, const std::vector<ContourPoint>& loop) {
+  int minX = x, maxX = x, minY = y, maxY = y;
+  for (const ContourPoint& q : loop) {
+    minX = std::min(minX, q.x), maxX = std::max(maxX, q.x);
+    minY = std::min(minY, q.y), maxY = std::max(maxY, q.y);
+  }
+  fill_enclosed_region(image, x, y, minX, minY, maxX, maxY, (maxX - minX + 1) * (maxY - minY + 1));
 }
 
 }  // namespace lfs

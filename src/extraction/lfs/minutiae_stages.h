@@ -71,6 +71,8 @@ int loop_length(const BinaryView& image, int fx, int fy, int ex, int ey, int max
 // most `maxPixels` pixels; returns whether it did.
 bool fill_enclosed_region(BinaryView& image, int x, int y, int minX, int minY, int maxX, int maxY,
                           int maxPixels);
+// Recolours the region of (x, y) that the closed contour `loop` bounds.
+void fill_loop_region(BinaryView& image, int x, int y, const std::vector<ContourPoint>& loop);
 
 // ---- detection and removal --------------------------------------------------
 

@@ -38,16 +38,6 @@ bool contour_reaches(const std::vector<ContourPoint>& points, const Candidate& b
   return false;
 }
 
-// Fills the region enclosed by a closed contour through (x, y).
-void fill_contour_region(BinaryView& image, int x, int y, const std::vector<ContourPoint>& loop) {
-  int minX = x, maxX = x, minY = y, maxY = y;
-  for (const ContourPoint& q : loop) {
-    minX = std::min(minX, q.x), maxX = std::max(maxX, q.x);
-    minY = std::min(minY, q.y), maxY = std::max(maxY, q.y);
-  }
-  fill_enclosed_region(image, x, y, minX, minY, maxX, maxY, (maxX - minX + 1) * (maxY - minY + 1));
-}
-
 // Runs `test` on every pair closer than `dist` on both axes, in x order;
 // a pair for which it returns true is removed.
 template <class PairTest>
@@ -101,7 +91,7 @@ void remove_islands_and_lakes(std::vector<Candidate>& m, BinaryView& image, cons
             ContourEnd::Loop ||
         !contour_reaches(loop, b))
       return false;
-    fill_contour_region(image, a.x, a.y, loop);
+    fill_loop_region(image, a.x, a.y, loop);
     return true;
   });
 }
@@ -115,7 +105,7 @@ void remove_holes(std::vector<Candidate>& m, BinaryView& image, const LFSPARMS& 
         ContourEnd::Loop)
       continue;
     removed[i] = 1;
-    fill_contour_region(image, c.x, c.y, loop);
+    fill_loop_region(image, c.x, c.y, loop);
   }
   drop_marked(m, removed);
 }

@@ -39,7 +39,8 @@ class CandidateDetector {
     if (scan == Scan::Vertical) {
       transposed_.resize(static_cast<size_t>(w) * h);
       for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) transposed_[static_cast<size_t>(x) * h + y] = image_.pixels[static_cast<size_t>(y) * w + x];
+        for (int x = 0; x < w; ++x)
+          transposed_[static_cast<size_t>(x) * h + y] = image_.pixels[static_cast<size_t>(y) * w + x];
       lines = transposed_.data();
     }
     const int count = scan == Scan::Horizontal ? h : w;
@@ -95,11 +96,10 @@ class CandidateDetector {
       c.x = mid, c.y = featureLine, c.ex = mid, c.ey = edgeLine;
     } else {
       c.x = featureLine, c.y = mid, c.ex = edgeLine, c.ey = mid;
-      id += 10;
     }
     c.type = type;
     c.appearing = inSecond;
-    c.featureId = id % 10;
+    c.featureId = id;
     consider(scan, c);
   }
 
@@ -201,18 +201,8 @@ class CandidateDetector {
   // A short closed contour is a speck or a hole: it holds no minutia and is
   // filled so that later stages do not meet it again.
   bool dropLoop(const Candidate& c, const std::vector<ContourPoint>& loop) {
-    if (static_cast<int>(loop.size()) <= p_.min_loop_len) fill_loop(c, loop);
+    if (static_cast<int>(loop.size()) <= p_.min_loop_len) fill_loop_region(image_, c.x, c.y, loop);
     return false;
-  }
-
-  void fill_loop(const Candidate& c, const std::vector<ContourPoint>& loop) {
-    int minX = c.x, maxX = c.x, minY = c.y, maxY = c.y;
-    for (const ContourPoint& q : loop) {
-      minX = std::min(minX, q.x), maxX = std::max(maxX, q.x);
-      minY = std::min(minY, q.y), maxY = std::max(maxY, q.y);
-    }
-    const int area = (maxX - minX + 1) * (maxY - minY + 1);
-    fill_enclosed_region(image_, c.x, c.y, minX, minY, maxX, maxY, area);
   }
 
   // The same feature found again, by the other scan or a neighbouring pair:
