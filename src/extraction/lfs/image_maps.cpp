@@ -308,41 +308,60 @@ int gen_image_maps(ImageMaps& m, const PaddedImage& image6, int iw, int ih,
   }
   open_close(m.low_contrast, m.mw, m.mh);
 
+  // Directions from wave powers, a band of block rows at a time, so that
+  // the powers and the views held stay small whatever the image size.
   const int n = p.num_directions;
   const int nw = p.num_dft_waves;
   const int rows = p.windowsize;
-  std::vector<float> powers(blocks * nw * n, 0.0f);
+  int reach_lo = 0, reach_hi = 0;  // image rows a window reads, from its origin
+  for (const DirectionRows& g : t.dft_rows) {
+    reach_lo = std::min(reach_lo, g.transposed ? g.min_x : g.min_y);
+    reach_hi = std::max(reach_hi, g.transposed ? g.max_x : g.max_y);
+  }
+  constexpr int kBandRows = 32;
+  std::vector<float> powers(static_cast<size_t>(kBandRows) * m.mw * nw * n);
   std::vector<float> row_sums(rows);
   std::vector<int> ends(rows), starts(rows);
-  const ImageViews views(image6);
+  BandViews views;
   LineSums sums;
-  for (int d = 0; d < n; ++d) {
-    const DirectionRows& grid = t.dft_rows[d];
-    const bool tr = grid.transposed;
-    sums.build(tr ? views.transposed.data() : views.direct, tr ? views.height : views.width,
-               tr ? views.width : views.height, grid.slope);
-    const float scale = static_cast<float>(p.windowsize) / grid.samples;
-    // Windows along one block row (one block column in the transposed
-    // view) share their view row, and so their row bounds.
-    const int lines = tr ? m.mw : m.mh, along = tr ? m.mh : m.mw;
-    for (int line = 0; line < lines; ++line) {
-      const int oy = (tr ? window_start(line, iw) : window_start(line, ih)) + image6.pad;
-      for (int r = 0; r < rows; ++r) sums.rowBounds(grid.rows[r], oy, &ends[r], &starts[r]);
-      for (int k = 0; k < along; ++k) {
-        const int bx = tr ? line : k, by = tr ? k : line;
-        const size_t i = static_cast<size_t>(by) * m.mw + bx;
-        if (m.low_contrast[i]) continue;
-        const int ox = (tr ? window_start(by, ih) : window_start(bx, iw)) + image6.pad;
-        for (int r = 0; r < rows; ++r) row_sums[r] = sums.rowSum(ox, ends[r], starts[r]) * scale;
-        dft_direction_powers(powers.data() + i * nw * n, d, n, row_sums.data(), rows, nw,
-                             t.waves.basis.data());
+  const int pad = image6.pad;
+  for (int band = 0; band < m.mh; band += kBandRows) {
+    const int band_end = std::min(m.mh, band + kBandRows);
+    const int first = std::max(0, window_start(band, ih) + pad + reach_lo);
+    const int end = std::min(image6.height, window_start(band_end - 1, ih) + pad + reach_hi + 1);
+    views.build(image6, first, end);
+    for (int d = 0; d < n; ++d) {
+      const DirectionRows& grid = t.dft_rows[d];
+      const bool tr = grid.transposed;
+      sums.build(tr ? views.transposed.data() : views.direct, tr ? views.rows : views.width,
+                 tr ? views.width : views.rows, grid.slope);
+      const float scale = static_cast<float>(p.windowsize) / grid.samples;
+      // Windows along one block row (one block column in the transposed
+      // view) share their view row, and so their row bounds.
+      const int lines = tr ? m.mw : band_end - band, along = tr ? band_end - band : m.mw;
+      for (int line = 0; line < lines; ++line) {
+        const int oy = tr ? window_start(line, iw) + pad : window_start(band + line, ih) + pad - first;
+        for (int r = 0; r < rows; ++r) sums.rowBounds(grid.rows[r], oy, &ends[r], &starts[r]);
+        for (int k = 0; k < along; ++k) {
+          const int bx = tr ? line : k, by = band + (tr ? k : line);
+          if (m.low_contrast[static_cast<size_t>(by) * m.mw + bx]) continue;
+          const int ox = tr ? window_start(by, ih) + pad - first : window_start(bx, iw) + pad;
+          for (int r = 0; r < rows; ++r) row_sums[r] = sums.rowSum(ox, ends[r], starts[r]) * scale;
+          const size_t j = static_cast<size_t>(by - band) * m.mw + bx;
+          dft_direction_powers(powers.data() + j * nw * n, d, n, row_sums.data(), rows, nw,
+                               t.waves.basis.data());
+        }
       }
     }
-  }
-  for (size_t i = 0; i < blocks; ++i) {
-    if (m.low_contrast[i]) continue;
-    m.direction[i] = direction_from_powers(powers.data() + i * nw * n, nw, n, p);
-    m.low_flow[i] = m.direction[i] < 0 ? 1 : 0;
+    for (int by = band; by < band_end; ++by) {
+      for (int bx = 0; bx < m.mw; ++bx) {
+        const size_t i = static_cast<size_t>(by) * m.mw + bx;
+        if (m.low_contrast[i]) continue;
+        const size_t j = static_cast<size_t>(by - band) * m.mw + bx;
+        m.direction[i] = direction_from_powers(powers.data() + j * nw * n, nw, n, p);
+        m.low_flow[i] = m.direction[i] < 0 ? 1 : 0;
+      }
+    }
   }
 
   const std::vector<int> order = spiral_order(m.mw, m.mh);

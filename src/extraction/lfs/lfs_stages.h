@@ -59,6 +59,9 @@ struct DirectionRows {
   double slope = 0.0;       // view x change per view y step along a row
   int samples = 0;          // pixels per row, spanning about the window width
   std::vector<GridRow> rows;
+  // Bounds, in view coordinates relative to the window origin, of every
+  // pixel the rows are read from (the one before each row included).
+  int min_x = 0, max_x = 0, min_y = 0, max_y = 0;
 };
 
 // Running sums of a view along the digital lines of one slope, so that the
@@ -143,13 +146,17 @@ struct PaddedImage {
   }
 };
 
-// The padded image and its transpose: view 0 and view 1 of the grids.
-struct ImageViews {
+// Padded rows y0..y0+rows-1 of the working image and their transpose: the
+// two views that the window rows of one band of blocks are read in. In the
+// direct view (x, y) is padded pixel (x, y0 + y); in the transposed view it
+// is padded pixel (y, y0 + x).
+struct BandViews {
+  int y0 = 0;
+  int rows = 0;
+  int width = 0;  // padded width
   const uint8_t* direct = nullptr;
-  std::vector<uint8_t> transposed;
-  int width = 0;  // of the direct view
-  int height = 0;
-  explicit ImageViews(const PaddedImage& image);
+  std::vector<uint8_t> transposed;  // width rows of `rows` pixels
+  void build(const PaddedImage& image, int first_row, int end_row);
 };
 
 // Copies the image into a padded working image (pad 0 copies it as it is).

@@ -51,16 +51,19 @@ void LineSums::rowBounds(const GridRow& row, int oy, int* end, int* start) const
   *start = ys * width + line + shift[ys];
 }
 
-ImageViews::ImageViews(const PaddedImage& image)
-    : direct(image.pixels.data()), width(image.width), height(image.height) {
-  transposed.resize(image.pixels.size());
+void BandViews::build(const PaddedImage& image, int first_row, int end_row) {
+  y0 = first_row;
+  rows = end_row - first_row;
+  width = image.width;
+  direct = image.pixels.data() + static_cast<size_t>(y0) * width;
+  transposed.resize(static_cast<size_t>(width) * rows);
   constexpr int kTile = 32;  // transpose in tiles that stay in cache
-  for (int y0 = 0; y0 < height; y0 += kTile) {
+  for (int r0 = 0; r0 < rows; r0 += kTile) {
     for (int x0 = 0; x0 < width; x0 += kTile) {
-      const int y1 = std::min(height, y0 + kTile), x1 = std::min(width, x0 + kTile);
-      for (int y = y0; y < y1; ++y) {
+      const int r1 = std::min(rows, r0 + kTile), x1 = std::min(width, x0 + kTile);
+      for (int r = r0; r < r1; ++r) {
         for (int x = x0; x < x1; ++x) {
-          transposed[static_cast<size_t>(x) * height + y] = direct[static_cast<size_t>(y) * width + x];
+          transposed[static_cast<size_t>(x) * rows + r] = direct[static_cast<size_t>(r) * width + x];
         }
       }
     }

@@ -149,6 +149,22 @@ std::vector<DirectionRows> init_dft_rows(int windowsize, double start_angle, int
       row.cy = static_cast<int>(std::floor(py + 0.5));
       row.y0 = static_cast<int>(std::floor(py - (grid.samples - 1) / 2.0 + 0.5));
       row.y1 = row.y0 + grid.samples - 1;
+      // The line through (cx, cy) strays at most one pixel from the exact
+      // slope over the row.
+      const double x_start = row.cx + grid.slope * (row.y0 - 1 - row.cy);
+      const double x_end = row.cx + grid.slope * (row.y1 - row.cy);
+      const int lo_x = static_cast<int>(std::floor(std::min(x_start, x_end))) - 1;
+      const int hi_x = static_cast<int>(std::ceil(std::max(x_start, x_end))) + 1;
+      if (r == 0) {
+        grid.min_x = lo_x;
+        grid.max_x = hi_x;
+        grid.min_y = row.y0 - 1;
+        grid.max_y = row.y1;
+      }
+      grid.min_x = std::min(grid.min_x, lo_x);
+      grid.max_x = std::max(grid.max_x, hi_x);
+      grid.min_y = std::min(grid.min_y, row.y0 - 1);
+      grid.max_y = std::max(grid.max_y, row.y1);
     }
   }
   return out;

@@ -129,6 +129,19 @@ TEST(ImageMapsGrating, PeriodsAndNoise) {
   }
 }
 
+// Directions are found a band of block rows at a time; a tall print spans
+// several bands and shows no seam between them.
+TEST(ImageMapsGrating, TallPrintHasNoSeamsBetweenBands) {
+  for (double degrees : {20.0, 70.0, 135.0}) {
+    SyntheticPrint print = dactyra::test::make_grating(72, 900, degrees);
+    FirstHalf r = first_half(print);
+    ASSERT_EQ(r.rc, 0);
+    for_interior(r.maps, 2, [&](int bx, int by) {
+      EXPECT_LE(circular_distance(r.maps.dir(bx, by), print.direction(bx, by)), 1) << bx << "," << by;
+    });
+  }
+}
+
 TEST(ImageMapsFlat, BlankImageHasNoDirectionAnywhere) {
   for (uint8_t grey : {0, 128, 255}) {
     SyntheticPrint print = dactyra::test::make_blank(100, 90, grey);

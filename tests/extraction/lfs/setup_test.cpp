@@ -149,13 +149,14 @@ WindowPowers window_powers(const lfs::PaddedImage& image, int ox, int oy) {
   const LFSPARMS& p = lfsparms_dactyra;
   auto t = lfs::detector_tables(p);
   WindowPowers out{std::vector<float>(4 * 32), std::vector<float>(4 * 32)};
-  const lfs::ImageViews views(image);
+  lfs::BandViews views;
+  views.build(image, 0, image.height);
   lfs::LineSums sums;
   for (int d = 0; d < 32; ++d) {
     const lfs::DirectionRows& g = t->dft_rows[d];
     const bool tr = g.transposed;
-    sums.build(tr ? views.transposed.data() : views.direct, tr ? views.height : views.width,
-               tr ? views.width : views.height, g.slope);
+    sums.build(tr ? views.transposed.data() : views.direct, tr ? views.rows : views.width,
+               tr ? views.width : views.rows, g.slope);
     std::vector<float> rows(24);
     for (int r = 0; r < 24; ++r) {
       int end = 0, start = 0;
