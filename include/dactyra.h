@@ -178,26 +178,33 @@ DACTYRA_API unsigned char OvIsBase64Encoding(const char* text, int length);
 /* ---- Capture and images -------------------------------------------------- */
 
 /* Loads the capture plug-ins, registers the file source "File" and
- * initialises every source. 0; -7; -113 already initialised. */
+ * initialises every source. 0; -7; -113 already initialised or called from
+ * inside a capture callback. */
 DACTYRA_API int OvCapInitialize(CaptureStatusCallback plugEvents);
 /* 0; -2 no capture manager or sources not initialised. */
 DACTYRA_API int OvCapFinalize(void);
-/* Registers a capture source (the library then owns it). 0; -5 null source. */
+/* Registers a capture source (the library then owns it). 0; -5 null source;
+ * -113 called from inside a capture callback. OvCapFinalize gives the same
+ * -113 from inside a callback. */
 DACTYRA_API int OvCapAddPlugin(OvCaptureBase* source);
-/* Starts capture on a reader. 0; -5; -2; -204 unknown sensor; or a source code
- * translated (-3, -4, -7, -8, -107, -201, -113). */
+/* Starts capture on a reader (ids of at most 11 characters). 0; -5 null or
+ * too long id; -2; -204 unknown sensor; -7 no free reader record (the source is
+ * not started); or a source code translated (-3, -4, -7, -8, -107, -201, -113). */
 DACTYRA_API int OvCapStartCapture(const char* readerId, CaptureStatusCallback status,
                                   CaptureImageCallback image);
 DACTYRA_API int OvCapStopCapture(const char* readerId);
 /* Reads a bitmap file and delivers it through the image callback of the
- * reader "File" before returning. 0; -5; -2; -207; -208 not a bitmap. */
+ * reader "File" before returning. 0; -5; -2; -207; -208 not a bitmap; -7;
+ * -113 unreadable or too large, or "File" not started. */
 DACTYRA_API int OvCapLoadImageFromFile(const char* fileName, int resolution);
 /* Makes an 8-bit grey bitmap of the pixels; the caller deletes it
- * (ovgdi.h). 0; -5; -6. */
+ * (ovgdi.h). 0; -5 null pixels or bitmap; -6 width or height <= 0 or the
+ * bitmap cannot be made; -7. */
 DACTYRA_API int OvCapRawImageToHandle(const unsigned char* pixels, int width, int height, HDC dc,
                                       HBITMAP* bitmap);
 /* Writes the pixels as an 8-bit grey Windows bitmap file (format 501).
- * 0; -5; -207 file not written; -208 other format. */
+ * 0; -5 null pixels or file name; -6 width or height <= 0; -207 file not
+ * written (a partial file is removed); -208 other format. */
 DACTYRA_API int OvCapSaveRawImageToFile(const unsigned char* pixels, int width, int height,
                                         const char* fileName, int imageFormat);
 
