@@ -99,6 +99,10 @@ int OvModuleExtract::extract(const RawImage& image) {
   collectMinutiae();
   removeBorderMinutiae();
   buildGraph();
+  // Without an edge the stored formats cannot hold the template (their
+  // readers refuse it); the image is refused here rather than the export
+  // failing as if the caller's buffer were too small.
+  if (edgeCount() == 0) return failWith(kExtractNoMinutiae);
   // Singular points (params_.singularPoints) would be appended here, after the
   // graph, so that no edge touches them; they are not part of this build.
   normalize();

@@ -27,6 +27,7 @@ enum ExtractResult : int {
   kExtractNoSuchImage = -11,
   kExtractNothingAt = -12,
   kExtractDetectorFailed = -13,
+  kExtractNoMinutiae = -14,  // no edge could be built: no template a reader accepts
 };
 
 // Turns one 8-bit grey fingerprint image into a minutiae template. The

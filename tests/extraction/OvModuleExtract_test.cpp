@@ -151,18 +151,19 @@ TEST_F(ModuleFixture, CentringMovesTheTemplateButNotTheReportedPositions) {
   ExtractParams p = context_params();
   p.centre = 1;
   build(p);
-  detector->minutiae = {{40, 30, 48, 0.9}};
+  detector->minutiae = {{40, 30, 48, 0.9}, {200, 200, 48, 0.8}};
   ASSERT_EQ(extract(400, 300), 1);
   EXPECT_EQ(module->offsetX(), 50);
   EXPECT_EQ(module->offsetY(), 100);
-  EXPECT_EQ(module->minutia(0).x, 90);
-  EXPECT_EQ(module->minutia(0).y, 130);
+  const int moved = module->minutia(0).x == 90 ? 0 : 1;
+  EXPECT_EQ(module->minutia(moved).x, 90);
+  EXPECT_EQ(module->minutia(moved).y, 130);
   int x, y, angle, type;
-  ASSERT_EQ(module->getMinutia(0, &x, &y, &angle, &type), 1);
+  ASSERT_EQ(module->getMinutia(moved, &x, &y, &angle, &type), 1);
   EXPECT_EQ(x, 40);
   EXPECT_EQ(y, 30);
-  EXPECT_EQ(module->findMinutiaAt(40, 30, 2), 0);
-  EXPECT_EQ(module->getMinutia(1, &x, &y, &angle, &type), -6);
+  EXPECT_EQ(module->findMinutiaAt(40, 30, 2), moved);
+  EXPECT_EQ(module->getMinutia(2, &x, &y, &angle, &type), -6);
 }
 
 TEST_F(ModuleFixture, ExportWritesKnownFormatsAndRefusesUnknownOnes) {
@@ -291,10 +292,20 @@ TEST_F(ModuleFixture, BorderMinutiaeAreDroppedOnTheDetectorsBinaryImage) {
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 32; x += 4) binary[y * 64 + x] = 0;
   detector->binary = binary;
-  detector->minutiae = {{33, 30, 48, 0.9}, {33, 50, 16, 0.9}};  // angles 0 and 180
+  detector->minutiae = {{33, 30, 48, 0.9}, {33, 50, 16, 0.9}, {14, 20, 48, 0.9}};  // angles 0, 180, 0
   ASSERT_EQ(extract(64, 64), 1);
-  ASSERT_EQ(module->minutiaCount(), 1);
-  EXPECT_EQ(module->minutia(0).angle, 180);
+  ASSERT_EQ(module->minutiaCount(), 2);
+  for (int i = 0; i < 2; ++i) EXPECT_FALSE(module->minutia(i).x == 33 && module->minutia(i).angle == 0);
+}
+
+TEST_F(ModuleFixture, ImageWhoseMinutiaeAllLieAtTheBorderIsRefused) {
+  detector->binary.assign(64 * 64, 255);  // no ridge anywhere: every minutia goes
+  detector->minutiae = grid_minutiae(4);
+  EXPECT_EQ(extract(64, 64), -14);
+  EXPECT_EQ(module->minutiaCount(), 0);
+  detector->binary.clear();
+  detector->minutiae = {{30, 30, 0, 0.9}};  // one minutia: no edge
+  EXPECT_EQ(extract(64, 64), -14);
 }
 
 TEST_F(ModuleFixture, ExtractionIsDeterministic) {

@@ -1,0 +1,56 @@
+// Runs the whole extraction pipeline (resampling, detector, quality,
+// selection, border filter, graph) on arbitrary small images at arbitrary
+// resolutions with the contexts' settings, and checks the template it leaves.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "extraction/OvModuleExtract.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 6) return 0;
+  const int width = 1 + data[0] % 200;
+  const int height = 1 + data[1] % 200;
+  const int resolution = 40 + (data[2] | (data[3] << 8)) % 1200;
+  const bool smooth = data[4] & 1;
+  data += 5;
+  size -= 5;
+
+  // Pixels repeat the rest of the input, optionally as a coarse pattern so
+  // that the detector finds ridges more often than in noise.
+  std::vector<unsigned char> pixels(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const size_t i = smooth ? static_cast<size_t>((y / 4) * 64 + x / 4) : static_cast<size_t>(y) * width + x;
+      pixels[static_cast<size_t>(y) * width + x] = data[i % size];
+    }
+
+  static ExtractParams params = [] {
+    ExtractParams p;
+    p.minQuality = 2;
+    p.reliabilityFilter = 1;
+    p.minMinutiae = 30;
+    p.limits = {500, 500, 100, 1000};
+    return p;
+  }();
+  static OvModuleExtract module(&params, nullptr);
+  const int result = module.extract(RawImage{pixels.data(), width, height, resolution, resolution});
+  if (result == 1) {
+    if (module.minutiaCount() > 100) std::abort();
+    for (int i = 0; i < module.minutiaCount(); ++i) {
+      const TemplateMinutia& m = module.minutia(i);
+      if (m.angle < 0 || m.angle > 359 || (m.type != kRidgeEnding && m.type != kBifurcation)) std::abort();
+    }
+    for (int i = 0; i < module.edgeCount(); ++i)
+      if (module.edge(i).a >= module.minutiaCount() || module.edge(i).b >= module.minutiaCount()) std::abort();
+    std::vector<unsigned char> out(16384);
+    int capacity = static_cast<int>(out.size());
+    if (module.exportTemplate(out.data(), &capacity, 3) != 1) std::abort();
+  } else if (result != -2 && result != -3 && result != -5 && result != -13 && result != -14) {
+    std::abort();
+  } else if (module.minutiaCount() != 0) {
+    std::abort();
+  }
+  return 0;
+}
