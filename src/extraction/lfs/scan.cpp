@@ -150,9 +150,10 @@ class CandidateDetector {
   // False when the contour's body lies behind the direction the scan gave:
   // the pair met the side of a line or a speck, not its end. A contour that
   // cannot be traced both ways leaves the candidate to the removal steps.
-  bool bodyAhead(const Candidate& c) const {
+  bool bodyAhead(const Candidate& c) {
     const int half = p_.high_curve_half_contour;
-    std::vector<ContourPoint> cw, ccw;
+    std::vector<ContourPoint>& cw = cw_;
+    std::vector<ContourPoint>& ccw = ccw_;
     if (trace_contour(cw, image_, c.x, c.y, c.ex, c.ey, half, Turn::Clockwise) != ContourEnd::Open ||
         trace_contour(ccw, image_, c.x, c.y, c.ex, c.ey, half, Turn::CounterClockwise) != ContourEnd::Open)
       return true;
@@ -168,7 +169,8 @@ class CandidateDetector {
   // the candidate is dropped.
   bool curvedDirection(Candidate& c) {
     const int half = p_.high_curve_half_contour;
-    std::vector<ContourPoint> cw, ccw;
+    std::vector<ContourPoint>& cw = cw_;
+    std::vector<ContourPoint>& ccw = ccw_;
     const ContourEnd endCw = trace_contour(cw, image_, c.x, c.y, c.ex, c.ey, half, Turn::Clockwise);
     if (endCw == ContourEnd::Loop) return dropLoop(c, cw);
     const ContourEnd endCcw =
@@ -223,9 +225,9 @@ class CandidateDetector {
     return false;
   }
 
-  bool onSameContour(const Candidate& from, const Candidate& to, int steps) const {
+  bool onSameContour(const Candidate& from, const Candidate& to, int steps) {
     if (std::abs(from.x - to.x) <= 1 && std::abs(from.y - to.y) <= 1) return true;
-    std::vector<ContourPoint> points;
+    std::vector<ContourPoint>& points = cw_;
     for (Turn turn : {Turn::Clockwise, Turn::CounterClockwise}) {
       trace_contour(points, image_, from.x, from.y, from.ex, from.ey, steps, turn);
       for (const ContourPoint& q : points)
@@ -239,6 +241,7 @@ class CandidateDetector {
   const ImageMaps& maps_;
   const LFSPARMS& p_;
   std::vector<std::uint8_t> transposed_;
+  std::vector<ContourPoint> cw_, ccw_;  // scratch contours, reused per candidate
   std::vector<std::vector<int>> cells_;
   int cellsWide_ = 0;
 };
