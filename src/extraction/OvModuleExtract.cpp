@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 #include "extraction/BorderTest.h"
 #include "extraction/DisplayImages.h"
