@@ -15,7 +15,9 @@ namespace {
 class Logs : public ::testing::Test {
  protected:
   std::string publishToFile(OvPublicavel& log) {
-    const std::string path = ::testing::TempDir() + "dactyra_log_test.txt";
+    // ctest runs every case in a process of its own, in parallel: one file per case.
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string path = ::testing::TempDir() + "dactyra_log_" + test->name() + ".txt";
     const int handle = platform.abreArquivoEscritaBinario(path.c_str());
     EXPECT_GT(handle, 0);
     log.publica(handle);
