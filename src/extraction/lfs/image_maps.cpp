@@ -334,7 +334,7 @@ int gen_image_maps(ImageMaps& m, const PaddedImage& image6, int iw, int ih,
       const DirectionRows& grid = t.dft_rows[d];
       const bool tr = grid.transposed;
       sums.build(tr ? views.transposed.data() : views.direct, tr ? views.rows : views.width,
-                 tr ? views.width : views.rows, grid.slope);
+                 tr ? views.width : views.rows, grid.slope, tr ? 0 : first);
       const float scale = static_cast<float>(p.windowsize) / grid.samples;
       // Windows along one block row (one block column in the transposed
       // view) share their view row, and so their row bounds.

@@ -72,7 +72,9 @@ struct LineSums {
   int height = 0;
   std::vector<int> shift;      // across position of line 0 at each view row
   std::vector<uint16_t> sums;  // entry y * width + x: sum of the line through (x, y) up to y
-  void build(const uint8_t* view, int view_width, int view_height, double slope);
+  // `first_row` is the view's first row in the whole image: the lines are
+  // laid out from the image's row 0, so a band of rows sees the same lines.
+  void build(const uint8_t* view, int view_width, int view_height, double slope, int first_row = 0);
   // Flat indices, less the view x of the grid origin, of the entries whose
   // difference is the sum of `row` for a grid whose origin is at view row oy.
   void rowBounds(const GridRow& row, int oy, int* end, int* start) const;

@@ -26,11 +26,14 @@ void add_shifted_row(uint16_t* __restrict out, const uint8_t* __restrict src,
 
 }  // namespace
 
-void LineSums::build(const uint8_t* view, int view_width, int view_height, double slope) {
+void LineSums::build(const uint8_t* view, int view_width, int view_height, double slope,
+                     int first_row) {
   width = view_width;
   height = view_height;
   shift.resize(height);
-  for (int y = 0; y < height; ++y) shift[y] = static_cast<int>(std::floor(slope * y + 0.5));
+  for (int y = 0; y < height; ++y) {
+    shift[y] = static_cast<int>(std::floor(slope * (y + first_row) + 0.5));
+  }
   sums.resize(static_cast<size_t>(width) * height);
   std::copy(view, view + width, sums.begin());
   // The line through (x, y) came from (x - step, y - 1); a line that enters
