@@ -92,6 +92,32 @@ TEST(Setup, DftRowsCoverTheTurnedWindow) {
   }
 }
 
+// Sums over a band of rows equal those over the whole image: the band
+// keeps the whole image's line layout.
+TEST(Setup, LineSumsOfABandEqualThoseOfTheWholeImage) {
+  dactyra::test::SyntheticPrint print = dactyra::test::make_noise(90, 120, 9);
+  lfs::PaddedImage image;
+  ASSERT_EQ(lfs::pad_uchar_image(image, print.data(), 90, 120, 23, 128), 0);
+  lfs::bits_8to6(image);
+  auto t = lfs::detector_tables(lfsparms_dactyra);
+  for (int d = 0; d < 32; ++d) {
+    const lfs::DirectionRows& g = t->dft_rows[d];
+    if (g.transposed) continue;  // a band of the transposed view is a band of columns
+    lfs::LineSums whole, band;
+    whole.build(image.pixels.data(), image.width, image.height, g.slope);
+    const int first = 37;
+    band.build(image.pixels.data() + first * image.width, image.width, 70, g.slope, first);
+    for (int oy = first + 16; oy < first + 40; oy += 5) {
+      for (int r = 0; r < 24; r += 3) {
+        int we = 0, ws = 0, be = 0, bs = 0;
+        whole.rowBounds(g.rows[r], oy, &we, &ws);
+        band.rowBounds(g.rows[r], oy - first, &be, &bs);
+        for (int ox = 20; ox < 60; ox += 7) EXPECT_EQ(whole.rowSum(ox, we, ws), band.rowSum(ox, be, bs)) << d;
+      }
+    }
+  }
+}
+
 TEST(Setup, WavesAndAxisTables) {
   const lfs::DftWaves w = lfs::init_dftwaves(lfs::kDftCoefficients, 4, 24);
   ASSERT_EQ(w.basis.size(), 2u * 4 * 24);
