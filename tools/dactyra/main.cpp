@@ -23,6 +23,7 @@ const char* kUsage =
     "  verify A B              compare two fingerprints (images or templates)\n"
     "  identify PROBE GALLERY  rank a gallery against a probe\n"
     "  eval DIR                accuracy and speed on a folder of F_I images\n"
+    "  draw IMAGE [TEMPLATE]   a picture of the minutiae, or of a match (--match A B)\n"
     "\n"
     "Exit codes: 0 success or match, 1 no match, 2 usage error, 3 unreadable input.\n";
 
@@ -33,7 +34,8 @@ using Command = int (*)(const std::vector<std::string>&);
 int main(int argc, char** argv) {
   const std::map<std::string, Command> commands = {
       {"extract", run_extract}, {"convert", run_convert}, {"info", run_info},
-      {"verify", run_verify},   {"identify", run_identify}, {"eval", run_eval}};
+      {"verify", run_verify},   {"identify", run_identify}, {"eval", run_eval},
+      {"draw", run_draw}};
   if (argc < 2) {
     std::cerr << kUsage;
     return kExitUsage;
