@@ -10,6 +10,7 @@
 #include <string>
 
 #include "acquisition/BitmapCodec.h"
+#include "extraction/MinutiaConversion.h"
 #include "extraction/lfs/lfs.h"
 #include "support/synthetic_print.h"
 #include "support/test_data.h"
@@ -194,8 +195,8 @@ TEST(GetMinutiae, PointsIntoTheBodyForEndingsAndForks) {
   }
 }
 
-// From the detector through the template angle (360 - (trunc(5.625 m + 90)
-// mod 360)) to the ISO direction byte: the record of an ending points from it
+// From the detector through the module's template angle to the ISO
+// direction byte: the record of an ending points from it
 // into its ridge, that of a fork from between its branches into the valley
 // there, away from the stem. Checked against the drawn print itself.
 TEST(GetMinutiae, IsoDirectionsPointAlongTheRidgeOfAnEndingAndBetweenTheBranchesOfAFork) {
@@ -210,7 +211,7 @@ TEST(GetMinutiae, IsoDirectionsPointAlongTheRidgeOfAnEndingAndBetweenTheBranches
           found = d.minutiae->list[i];
       ASSERT_NE(found, nullptr) << type << " " << angle;
       EXPECT_EQ(found->type, type);
-      const int templateAngle = (360 - static_cast<int>(std::trunc(found->direction * 5.625 + 90.0)) % 360) % 360;
+      const int templateAngle = detector_direction_to_degrees(found->direction, lfsparms_dactyra.num_directions);
       const double iso = SerializadorISO::directionByte(templateAngle) * 360.0 / 256.0 * M_PI / 180.0;
       // Counter-clockwise from east with y up, so up on the screen is 90.
       int onRidge = 0, samples = 0;
