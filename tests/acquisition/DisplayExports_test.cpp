@@ -95,7 +95,8 @@ TEST_F(DisplayExportsTest, ColoursPersistAcrossCallsAndContexts) {
 TEST_F(DisplayExportsTest, BitmapOfTheDrawingIsSelectedIntoTheDeviceContext) {
   HDC dc = OvGdiCreateDC();
   HBITMAP bitmap = nullptr;
-  ASSERT_EQ(OvBiometricDisplay(templ.data(), pixels.data(), 101, 80, 500, dc, &bitmap, -1), 0);
+  const std::vector<unsigned char> odd(101 * 80, 128);  // rows of 303 bytes, padded to 304
+  ASSERT_EQ(OvBiometricDisplay(templ.data(), odd.data(), 101, 80, 500, dc, &bitmap, -1), 0);
   ASSERT_NE(bitmap, nullptr);
   OvGdiBitmapInfoHeader header{};
   ASSERT_EQ(OvGdiGetHeader(bitmap, &header), 0);
