@@ -212,8 +212,10 @@ DACTYRA_API int OvCapSaveRawImageToFile(const unsigned char* pixels, int width, 
 
 /* Draws the template's minutiae, directions and edges over the image, and with
  * a context (context -1 for none) the pairs its last comparison matched, into
- * a new 24-bit bitmap. 0; -2; -5; -7; -8 unreadable template; -107 no
- * comparison yet on the context (the template is still drawn); -112; -6. */
+ * a new 24-bit bitmap. 0; -2; -5 null pointer, or a size or resolution out of
+ * range (width and height > 0, 3 x width x height within an int, resolution
+ * 1..10000); -7; -8 unreadable template; -107 no comparison yet on the
+ * context (the template is still drawn); -112; -6. */
 DACTYRA_API int OvBiometricDisplay(const unsigned char* templ, const unsigned char* pixels,
                                    int width, int height, int resolution, HDC dc,
                                    HBITMAP* bitmap, int context);

@@ -118,6 +118,8 @@ TEST_F(DrawCommand, MatchShowsBothPrintsAndExitsByTheDecision) {
   EXPECT_EQ(genuine.output.rfind("match (score", 0), 0u) << genuine.output;
   const ToolRun impostor = run("draw --match " + first + " " + stranger + " -o " + path("i.png"));
   EXPECT_EQ(impostor.exitCode, 1) << impostor.output;
+  const ToolRun json = run("draw --match " + first + " " + second + " -o " + path("g.png") + " --json");
+  EXPECT_NE(json.output.find("\"match\": true"), std::string::npos) << json.output;
   const Rgb g = read_png(path("g.png")), i = read_png(path("i.png"));
   EXPECT_EQ(g.width, 388 + 8 + 388);
   EXPECT_EQ(g.height, 374);

@@ -9,6 +9,7 @@
 #include "Errors.h"
 #include "ImageFile.h"
 #include "Inputs.h"
+#include "Json.h"
 #include "Library.h"
 #include "PictureFile.h"
 #include "TemplateInfo.h"
@@ -17,8 +18,8 @@
 namespace {
 
 const char* kDrawUsage =
-    "usage: dactyra draw IMAGE [TEMPLATE] [-o FILE] [--dpi N]\n"
-    "       dactyra draw --match A B -o FILE [--dpi N]\n"
+    "usage: dactyra draw IMAGE [TEMPLATE] [-o FILE] [--dpi N] [--json]\n"
+    "       dactyra draw --match A B -o FILE [--dpi N] [--json]\n"
     "Draws a template over its image: minutiae as blue dots with red direction\n"
     "strokes and rings, the edges between them in green. The template is\n"
     "extracted from the image when none is given.\n"
@@ -116,9 +117,15 @@ int draw_match(const Arguments& args, int dpi) {
   write_picture(side_by_side(left, right), *output);
   int threshold = 0, rotation = 0;
   OvGetVerifyParameters(&threshold, &rotation, 0);
-  std::cout << (result == 1 ? "match" : "no match") << " (score " << score << ", B with A "
-            << backScore << ", threshold " << threshold << "; " << minutia_count(a) << " and "
-            << minutia_count(b) << " minutiae): " << *output << "\n";
+  if (args.flag("--json"))
+    std::cout << "{\"picture\": " << json_string(*output) << ", \"score\": " << score
+              << ", \"reverseScore\": " << backScore << ", \"threshold\": " << threshold
+              << ", \"match\": " << (result == 1 ? "true" : "false")
+              << ", \"minutiae\": [" << minutia_count(a) << ", " << minutia_count(b) << "]}\n";
+  else
+    std::cout << (result == 1 ? "match" : "no match") << " (score " << score << ", B with A "
+              << backScore << ", threshold " << threshold << "; " << minutia_count(a) << " and "
+              << minutia_count(b) << " minutiae): " << *output << "\n";
   return result == 1 ? kExitOk : kExitNoMatch;
 }
 
@@ -126,7 +133,7 @@ int draw_match(const Arguments& args, int dpi) {
 
 int run_draw(const std::vector<std::string>& words) {
   if (print_help_if_asked(words, kDrawUsage)) return kExitOk;
-  Arguments args(words, {"-o", "--dpi"}, {"--match"});
+  Arguments args(words, {"-o", "--dpi"}, {"--match", "--json"});
   const int dpi = args.integer("--dpi", 0, 50, 5000);
   const auto& positional = args.positional();
   if (args.flag("--match")) {
@@ -140,6 +147,10 @@ int run_draw(const std::vector<std::string>& words) {
   Library library;
   const DrawnPrint print = load_print(positional[0], positional.size() == 2 ? positional[1] : "", dpi);
   write_picture(draw_print(print, -1), output);
-  std::cout << minutia_count(print) << " minutiae: " << output << "\n";
+  if (args.flag("--json"))
+    std::cout << "{\"picture\": " << json_string(output) << ", \"minutiae\": " << minutia_count(print)
+              << "}\n";
+  else
+    std::cout << minutia_count(print) << " minutiae: " << output << "\n";
   return kExitOk;
 }
