@@ -29,13 +29,9 @@ int round_half_away(float v) {
 // not wrap a length negative.
 int16_t saturated_length(int length) { return static_cast<int16_t>(std::min(length, 32767)); }
 
-}  // namespace
-
-int isqrtNewton(int a, int b) {
-  const float s = static_cast<float>(a) * static_cast<float>(a) +
-                  static_cast<float>(b) * static_cast<float>(b);
-  float d = static_cast<float>(a + b);
-  if (d <= 0.0f) return 0;
+// The single-precision Newton iteration: from d, steps to the rounded mean of
+// d and s / d until that no longer falls, and returns the last step.
+int newton_root_from(float s, float d) {
   for (;;) {
     const int r = static_cast<int>(std::trunc((d + s / d) * 0.5f + 0.5f));
     if (static_cast<float>(r) < d && r > 0) {
@@ -44,6 +40,24 @@ int isqrtNewton(int a, int b) {
     }
     return r;
   }
+}
+
+}  // namespace
+
+// In exact arithmetic the iteration from a + b ends at the r with
+// r(r - 1) <= s < r(r + 1). Only near those bounds does single-precision
+// rounding decide, and there the iteration is run from r + 1, where the one
+// from a + b passes too: a test compares both over the whole domain.
+int isqrtNewton(int a, int b) {
+  if (a + b <= 0) return 0;
+  const int64_t s = int64_t{a} * a + int64_t{b} * b;
+  // sqrt of a double below 2^52 truncates to the exact integer root.
+  const int64_t r = (static_cast<int64_t>(std::sqrt(static_cast<double>(4 * s + 1))) + 1) / 2;
+  const int64_t margin = (s >> 20) + 2;
+  if (s >= r * (r - 1) + margin && s + margin < r * (r + 1)) return static_cast<int>(r);
+  const float sf = static_cast<float>(a) * static_cast<float>(a) +
+                   static_cast<float>(b) * static_cast<float>(b);
+  return newton_root_from(sf, static_cast<float>(std::min<int64_t>(a + b, r + 1)));
 }
 
 OvTemplate::OvTemplate() {

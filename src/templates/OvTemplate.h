@@ -233,6 +233,6 @@ class OvTemplate : public OvSerializavel {
   int32_t imageHeight_ = kDefaultImageSide;
 };
 
-// Integer square root of a^2 + b^2 by Newton steps in single precision; may
-// exceed the rounded root by one.
+// Integer square root of a^2 + b^2 (a and b in 0..65535) as Newton steps in
+// single precision from a + b give it; may exceed the rounded root by one.
 int isqrtNewton(int a, int b);
