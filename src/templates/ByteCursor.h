@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
-// Little-endian reads from a bounded span. A read past the end fails, leaves
-// the destination untouched and makes every later read fail too.
+// Reads from a bounded span, little-endian as the own formats store fields;
+// be16 reads the big-endian words of the interchange records. A read past the
+// end fails, leaves the destination untouched and makes every later read
+// fail too.
 class ByteReader {
  public:
   ByteReader(const uint8_t* begin, size_t length) : cursor_(begin), end_(begin + length) {}
@@ -14,6 +16,12 @@ class ByteReader {
     uint8_t b[2];
     if (!take(b, 2)) return false;
     v = static_cast<uint16_t>(b[0] | b[1] << 8);
+    return true;
+  }
+  bool be16(uint16_t& v) {
+    uint8_t b[2];
+    if (!take(b, 2)) return false;
+    v = static_cast<uint16_t>(b[0] << 8 | b[1]);
     return true;
   }
   bool i16(int16_t& v) {

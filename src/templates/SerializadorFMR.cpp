@@ -9,13 +9,6 @@
 
 namespace {
 
-bool read_be16(ByteReader& reader, uint16_t& value) {
-  uint8_t high = 0, low = 0;
-  if (!reader.u8(high) || !reader.u8(low)) return false;
-  value = static_cast<uint16_t>(high << 8 | low);
-  return true;
-}
-
 uint32_t header_field(FmrStandard standard, const uint8_t* header, FmrField field) {
   const FmrFieldSpan span = fmr_field(standard, field);
   return fmr_get_be(header + span.offset, span.width);
@@ -90,7 +83,7 @@ bool SerializadorFMR::readView(OvTemplate& tpl, const uint8_t* view, size_t leng
   tpl.setQuality(quality);
   uint16_t extLength = 0;
   if (!readMinutiae(tpl, reader, count, xResolution, yResolution) ||
-      !read_be16(reader, extLength) || extLength > reader.remaining() ||
+      !reader.be16(extLength) || extLength > reader.remaining() ||
       !readBlocks(tpl, reader.cursor(), extLength, xResolution, yResolution))
     return false;
   *end = reader.cursor() + extLength;
@@ -127,7 +120,7 @@ bool SerializadorFMR::readBlocks(OvTemplate& tpl, const uint8_t* data, size_t le
     uint16_t type = 0, blockLength = 0;
     // A block shorter than its header would stall the walk; one longer than
     // the extended data would leave it.
-    if (!read_be16(blocks, type) || !read_be16(blocks, blockLength) ||
+    if (!blocks.be16(type) || !blocks.be16(blockLength) ||
         blockLength < kFmrBlockHeaderSize || blockLength - kFmrBlockHeaderSize > blocks.remaining())
       return false;
     const size_t dataLength = blockLength - kFmrBlockHeaderSize;

@@ -9,13 +9,6 @@ namespace {
 // The record direction points the opposite way to the template angle.
 int turned_half_circle(int angle) { return ((angle % 360 + 360) % 360 + 180) % 360; }
 
-bool read_be16(ByteReader& reader, uint16_t& value) {
-  uint8_t high = 0, low = 0;
-  if (!reader.u8(high) || !reader.u8(low)) return false;
-  value = static_cast<uint16_t>(high << 8 | low);
-  return true;
-}
-
 }  // namespace
 
 int SerializadorISO::formato() const { return kFormatIso; }
@@ -118,7 +111,7 @@ bool SerializadorISO::leBlocoCoreDelta(OvTemplate& tpl, const uint8_t* data, siz
     tpl.ensureMinutiaCapacity(tpl.minutiaCount() + count);
     for (int i = 0; i < count; ++i) {
       uint16_t xWord = 0, yWord = 0;
-      if (!read_be16(reader, xWord) || !read_be16(reader, yWord)) return false;
+      if (!reader.be16(xWord) || !reader.be16(yWord)) return false;
       TemplateMinutia m;
       m.type = kind.type;
       if (fmr_word_type(xWord) != 0) {
