@@ -20,12 +20,6 @@ constexpr int32_t kResolution = 500;
 constexpr int32_t kMinResolution = 200;
 // The frame every reader of the library accepts: the comparison engine's.
 constexpr int32_t kLargestCommonFrame = 500;
-
-uint32_t u32_at(const uint8_t* buffer, size_t offset) {
-  return static_cast<uint32_t>(buffer[offset]) | static_cast<uint32_t>(buffer[offset + 1]) << 8 |
-         static_cast<uint32_t>(buffer[offset + 2]) << 16 |
-         static_cast<uint32_t>(buffer[offset + 3]) << 24;
-}
 }  // namespace
 
 bool SerializadorTemplateClassico::reconhece(const uint8_t* buffer, size_t length) const {
@@ -37,13 +31,13 @@ size_t SerializadorTemplateClassico::tamanho(const uint8_t* buffer, size_t lengt
   if (length < kHeader) return 0;
   const size_t countAt = kHeader + kMinutiaBytes * buffer[32];
   if (length < countAt + 4) return 0;
-  const int32_t m = static_cast<int32_t>(u32_at(buffer, countAt));
+  const int32_t m = static_cast<int32_t>(own_u32_at(buffer, countAt));
   if (m < 0 || m > kMaxStoredEdgesWide) return 0;
   return countAt + 4 + kEdgeBytes * static_cast<size_t>(m) + kTrailer;
 }
 
 int SerializadorTemplateClassico::tipo(const uint8_t* buffer, size_t length) const {
-  return length >= 32 ? static_cast<int32_t>(u32_at(buffer, 28)) : 14;
+  return length >= 32 ? static_cast<int32_t>(own_u32_at(buffer, 28)) : 14;
 }
 
 uint8_t* SerializadorTemplateClassico::serializa(const OvTemplate& tpl, uint8_t* buffer,
