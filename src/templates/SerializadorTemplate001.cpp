@@ -3,6 +3,7 @@
 #include "templates/ByteCursor.h"
 #include "templates/OvTemplate.h"
 #include "templates/OwnFormatTag.h"
+#include "templates/OwnMinutiaRecord.h"
 #include "templates/RecordCaps.h"
 #include "templates/WriterChecks.h"
 
@@ -43,13 +44,7 @@ uint8_t* SerializadorTemplate001::serializa(const OvTemplate& tpl, uint8_t* buff
   w.u16(kOwnFormatTag);
   w.u8(1);
   w.u8(static_cast<uint32_t>(n));
-  for (int i = 0; i < n; ++i) {
-    const TemplateMinutia& p = tpl.minutia(i);
-    w.u16(static_cast<uint16_t>(p.x));
-    w.u16(static_cast<uint16_t>(p.y));
-    w.u8(p.type);
-    w.u16(static_cast<uint16_t>(p.angle));
-  }
+  for (int i = 0; i < n; ++i) write_own_minutia(w, tpl.minutia(i));
   w.u16(static_cast<uint32_t>(m));
   for (int e = 0; e < m; ++e) {
     w.u8(tpl.edge(e).a);
@@ -70,7 +65,7 @@ const uint8_t* SerializadorTemplate001::deserializa(OvTemplate& tpl, const uint8
   const TemplateLimits& frame = tpl.limits();
   for (int i = 0; i < n; ++i) {
     TemplateMinutia p;
-    if (!r.i16(p.x) || !r.i16(p.y) || !r.u8(p.type) || !r.i16(p.angle)) return nullptr;
+    if (!read_own_minutia(r, p)) return nullptr;
     if (p.x >= frame.maxWidth || p.y >= frame.maxHeight) return nullptr;
     if (p.angle < 0 || p.angle > 359) return nullptr;
     tpl.minutia(i) = p;

@@ -5,6 +5,7 @@
 #include "templates/ByteCursor.h"
 #include "templates/OvTemplate.h"
 #include "templates/OwnFormatTag.h"
+#include "templates/OwnMinutiaRecord.h"
 #include "templates/RecordCaps.h"
 #include "templates/WriterChecks.h"
 
@@ -63,10 +64,7 @@ uint8_t* SerializadorTemplate003::serializa(const OvTemplate& tpl, uint8_t* buff
   w.u16(static_cast<uint32_t>(n));
   for (int i = 0; i < n; ++i) {
     const TemplateMinutia& p = tpl.minutia(i);
-    w.u16(static_cast<uint16_t>(p.x));
-    w.u16(static_cast<uint16_t>(p.y));
-    w.u8(p.type);
-    w.u16(static_cast<uint16_t>(p.angle));
+    write_own_minutia(w, p);
     w.u16(static_cast<uint16_t>(p.ridgeLine) | (p.ridgeFlag != 0 ? kRidgeFlagBit : 0));
   }
   w.u16(static_cast<uint32_t>(m));
@@ -104,7 +102,7 @@ const uint8_t* SerializadorTemplate003::deserializa(OvTemplate& tpl, const uint8
   for (int i = 0; i < n; ++i) {
     TemplateMinutia p;
     uint16_t ridgeWord = 0;
-    if (!r.i16(p.x) || !r.i16(p.y) || !r.u8(p.type) || !r.i16(p.angle) || !r.u16(ridgeWord))
+    if (!read_own_minutia(r, p) || !r.u16(ridgeWord))
       return nullptr;
     if (p.x >= frame.maxWidth || p.y >= frame.maxHeight) return nullptr;
     if (p.angle < 0 || p.angle > 359) return nullptr;

@@ -6,6 +6,7 @@
 #include "templates/ByteCursor.h"
 #include "templates/OvTemplate.h"
 #include "templates/OwnFormatTag.h"
+#include "templates/OwnMinutiaRecord.h"
 #include "templates/RecordCaps.h"
 #include "templates/WriterChecks.h"
 
@@ -69,13 +70,7 @@ uint8_t* SerializadorTemplateClassico::serializa(const OvTemplate& tpl, uint8_t*
   w.u32(static_cast<uint32_t>(kResolution));
   w.u32(static_cast<uint32_t>(tpl.patternClass()));
   w.u8(static_cast<uint32_t>(n));
-  for (int i = 0; i < n; ++i) {
-    const TemplateMinutia& p = tpl.minutia(i);
-    w.u16(static_cast<uint16_t>(p.x));
-    w.u16(static_cast<uint16_t>(p.y));
-    w.u8(p.type);
-    w.u16(static_cast<uint16_t>(p.angle));
-  }
+  for (int i = 0; i < n; ++i) write_own_minutia(w, tpl.minutia(i));
   w.u32(static_cast<uint32_t>(m));
   for (int e = 0; e < m; ++e) {
     const TemplateEdge& g = tpl.edge(e);
@@ -111,7 +106,7 @@ const uint8_t* SerializadorTemplateClassico::deserializa(OvTemplate& tpl, const 
   tpl.ensureMinutiaCapacity(n);
   for (int i = 0; i < n; ++i) {
     TemplateMinutia p;
-    if (!r.i16(p.x) || !r.i16(p.y) || !r.u8(p.type) || !r.i16(p.angle)) return nullptr;
+    if (!read_own_minutia(r, p)) return nullptr;
     if (p.x > limits.maxWidth || p.y > limits.maxHeight) return nullptr;
     if (p.angle < 0 || p.angle > 359) return nullptr;
     tpl.minutia(i) = p;
