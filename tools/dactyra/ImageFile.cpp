@@ -8,6 +8,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -192,7 +193,17 @@ FileKind sniff_file_kind(const std::vector<unsigned char>& head) {
   return FileKind::kOther;
 }
 
+namespace {
+
+void check_not_folder(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) throw InputError(path, "is a folder, not a file");
+}
+
+}  // namespace
+
 std::vector<unsigned char> read_file_bytes(const std::string& path, size_t maxBytes) {
+  check_not_folder(path);
   std::ifstream in(path, std::ios::binary);
   if (!in) throw InputError(path, std::strerror(errno));
   in.seekg(0, std::ios::end);
@@ -208,6 +219,7 @@ std::vector<unsigned char> read_file_bytes(const std::string& path, size_t maxBy
 }
 
 GreyImage read_grey_image(const std::string& path) {
+  check_not_folder(path);
   std::vector<unsigned char> head(8, 0);
   {
     std::ifstream in(path, std::ios::binary);
