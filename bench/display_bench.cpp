@@ -36,13 +36,21 @@ void BM_RenderIntoBuffer(benchmark::State& state) {
   const std::vector<unsigned char> grey(static_cast<size_t>(width) * height, 128);
   std::vector<unsigned char> picture(3 * grey.size());
   BiometricDisplay display;
+  if (state.range(2)) display.setColors(OV_COLOR_NONE, OV_COLOR_NONE, OV_COLOR_NONE, OV_COLOR_NONE,
+                                        OV_COLOR_NONE, OV_COLOR_NONE);
   for (auto _ : state) {
     benchmark::DoNotOptimize(
         display.render(nullptr, templ.data(), grey.data(), width, height, 500, picture.data()));
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_RenderIntoBuffer)->Args({388, 374})->Args({640, 480})->Unit(benchmark::kMicrosecond);
+// Third argument 1: every colour off, so only the template is read and the
+// grey copied.
+BENCHMARK(BM_RenderIntoBuffer)
+    ->Args({388, 374, 0})
+    ->Args({640, 480, 0})
+    ->Args({388, 374, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_RenderToBitmap(benchmark::State& state) {
   const auto templ = forty_minutiae();
