@@ -29,6 +29,33 @@ TEST(BorderTest, InsideStripesEveryRunHasARidgeAndTheArcsAreNotAsked) {
   for (int angle : {0, 90, 180, 270}) EXPECT_TRUE(test.keeps(20, 20, angle)) << angle;
 }
 
+// The edge of a print: horizontal ridges that stop at column 14.
+const std::vector<std::string> kPrintEdge = {
+    "..............................", "###############...............",
+    "..............................", "..............................",
+    "..............................", "###############...............",
+    "..............................", "..............................",
+    "..............................", "###############...............",
+    "..............................", "..............................",
+    "..............................", "###############...............",
+    "..............................", "..............................",
+    "..............................", "###############...............",
+    "..............................", "..............................",
+    "..............................", "###############...............",
+    "..............................", "..............................",
+    "..............................", "###############...............",
+    "..............................", "..............................",
+    "..............................", "###############...............",
+};
+
+TEST(BorderTest, RidgeEndingsAtThePrintEdgeGoAndInteriorOnesStay) {
+  const auto image = binary_from_rows(kPrintEdge);
+  BorderTest test(image.data(), 30, 30);
+  EXPECT_TRUE(test.keeps(6, 13, 0));     // on a ridge inside: a ridge along every run
+  EXPECT_FALSE(test.keeps(15, 13, 0));   // the end of a ridge, pointing out of the print
+  EXPECT_TRUE(test.keeps(15, 13, 180));  // the same place pointing back in: both arcs hit ridges
+}
+
 TEST(BorderTest, BlankImageDropsEveryMinutia) {
   std::vector<unsigned char> image(kSize * kSize, 255);
   BorderTest test(image.data(), kSize, kSize);
