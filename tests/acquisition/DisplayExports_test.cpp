@@ -170,4 +170,19 @@ TEST_F(DisplayOfRealPrintsTest, GenuinePairShowsMoreMatchedMinutiaeThanAnImposto
   EXPECT_EQ(matched.count(kMatched) + matched.count(kDot), unmatched.count(kMatched) + unmatched.count(kDot));
 }
 
+TEST_F(DisplayOfRealPrintsTest, IdentificationShowsThePairsOfTheLastCandidate) {
+  DACTYRA_REQUIRE_DATA(first, "fvc2002_db1_b/101_1.bmp");
+  DACTYRA_REQUIRE_DATA(second, "fvc2002_db1_b/101_2.bmp");
+  const GreyPrint query = readGreyBitmap(first);
+  const auto q = extract(query);
+  const auto genuine = extract(readGreyBitmap(second));
+  ASSERT_EQ(OvSetBiometricDisplayColors(kDot, kMatched, kNone, kNone, kNone, kNone), 0);
+  int score = 0;
+  ASSERT_EQ(OvIdentifyPrepare(q.data(), 0), 0);
+  ASSERT_EQ(OvIdentify(genuine.data(), &score, 0), 1);
+  Picture picture(query.width, query.height);
+  ASSERT_EQ(display(q, query, picture), 0);
+  EXPECT_GE(picture.count(kMatched), 8 * 49);
+}
+
 }  // namespace
