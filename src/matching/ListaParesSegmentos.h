@@ -25,6 +25,23 @@ class ListaParesSegmentos {
 
   // Replaces pair i by the last pair (the order filters rely on).
   void removeTrocandoComUltimo(int i);
+  // Walks the list once in order, removing each pair for which drop(pair)
+  // holds as removeTrocandoComUltimo does (the pair moved into the hole is
+  // the next one asked about); drop may edit a pair it keeps. Returns the
+  // number removed.
+  template <typename Drop>
+  int removeWhere(Drop drop) {
+    int removed = 0;
+    for (int i = 0; i < count_;) {
+      if (drop(items_[i])) {
+        removeTrocandoComUltimo(i);
+        ++removed;
+      } else {
+        ++i;
+      }
+    }
+    return removed;
+  }
   void removePar(int probeSegment, int referenceSegment);
   // Removes pair i and shifts the rest down.
   void removeIndice(int i);

@@ -204,22 +204,16 @@ int OvIdentificadorV1::connectivityFilter(ListaParesSegmentos& list, const OvTem
     count_down(cp[pB]);
     count_down(cr[rB]);
   }
-  int removed = 0;
-  for (int i = 0; i < list.count();) {
-    pairEnds(list[i], probe, reference, pA, rA, pB, rB);
+  return list.removeWhere([&](const ParSegmentos& pair) {
+    pairEnds(pair, probe, reference, pA, rA, pB, rB);
     const int v = value();
-    segmentValues_[list[i].referenceSegment] = static_cast<int16_t>(v);
+    segmentValues_[pair.referenceSegment] = static_cast<int16_t>(v);
     // A pair that took its counts back reads below 0: it is as alone as one
     // that reads 0.
-    if (v <= 0) {
-      onRemove(list[i]);
-      list.removeTrocandoComUltimo(i);
-      ++removed;
-    } else {
-      ++i;
-    }
-  }
-  return removed;
+    if (v > 0) return false;
+    onRemove(pair);
+    return true;
+  });
 }
 
 int OvIdentificadorV1::filtraConexao(ListaParesSegmentos& list, const OvTemplate& probe,
@@ -251,17 +245,9 @@ int OvIdentificadorV1::filtraConexaoAcumulador(ListaParesSegmentos& list, const 
 
 int OvIdentificadorV1::filtraRotacao(ListaParesSegmentos& list, int rotation) const {
   const int a = positive_modulo(rotation, 360);
-  int removed = 0;
-  for (int i = 0; i < list.count();) {
-    const int d = positive_modulo(list[i].rotation, 360);
-    if (std::abs(rotationDifference(d, a)) > params_.p7) {
-      list.removeTrocandoComUltimo(i);
-      ++removed;
-    } else {
-      ++i;
-    }
-  }
-  return removed;
+  return list.removeWhere([&](const ParSegmentos& pair) {
+    return std::abs(rotationDifference(positive_modulo(pair.rotation, 360), a)) > params_.p7;
+  });
 }
 
 int OvIdentificadorV1::filtraTransformacao(HistogramaTranslacao& histogram,
@@ -274,9 +260,7 @@ int OvIdentificadorV1::filtraTransformacao(HistogramaTranslacao& histogram,
   const int cx = limits_.maxWidth / 2, cy = limits_.maxHeight / 2;
   const TemplateMinutia* pm = probe.minutiae();
   const TemplateMinutia* rm = reference.minutiae();
-  int removed = 0;
-  for (int i = 0; i < list.count();) {
-    ParSegmentos& pair = list[i];
+  return list.removeWhere([&](ParSegmentos& pair) {
     const TemplateEdge& p = probe.edge(pair.probeSegment);
     const TemplateEdge& r = reference.edge(pair.referenceSegment);
     int rx = 0, ry = 0;  // sum of the two rotated reference ends
@@ -289,50 +273,32 @@ int OvIdentificadorV1::filtraTransformacao(HistogramaTranslacao& histogram,
     const int tx = (pm[p.a].x + pm[p.b].x - rx) / 2;
     const int ty = (pm[p.a].y + pm[p.b].y - ry) / 2;
     const int64_t distance = int64_t{tx} * tx + int64_t{ty} * ty;
-    if (distance < params_.p6 && tx >= INT16_MIN && tx <= INT16_MAX && ty >= INT16_MIN &&
-        ty <= INT16_MAX) {
-      pair.tx = static_cast<int16_t>(tx);
-      pair.ty = static_cast<int16_t>(ty);
-      histogram.adiciona(tx, ty);
-      ++i;
-    } else {
-      list.removeTrocandoComUltimo(i);
-      ++removed;
-    }
-  }
-  return removed;
+    if (distance >= params_.p6 || tx < INT16_MIN || tx > INT16_MAX || ty < INT16_MIN ||
+        ty > INT16_MAX)
+      return true;
+    pair.tx = static_cast<int16_t>(tx);
+    pair.ty = static_cast<int16_t>(ty);
+    histogram.adiciona(tx, ty);
+    return false;
+  });
 }
 
 int OvIdentificadorV1::filtraTranslacao(ListaParesSegmentos& list,
                                         const PicoTransformacao& peak) const {
-  int removed = 0;
-  for (int i = 0; i < list.count();) {
-    const int dx = list[i].tx - peak.tx, dy = list[i].ty - peak.ty;
-    if (int64_t{dx} * dx + int64_t{dy} * dy > params_.p8) {
-      list.removeTrocandoComUltimo(i);
-      ++removed;
-    } else {
-      ++i;
-    }
-  }
-  return removed;
+  return list.removeWhere([&](const ParSegmentos& pair) {
+    const int dx = pair.tx - peak.tx, dy = pair.ty - peak.ty;
+    return int64_t{dx} * dx + int64_t{dy} * dy > params_.p8;
+  });
 }
 
 int OvIdentificadorV1::filtraTranslacaoRotacao(ListaParesSegmentos& list,
                                                const PicoTransformacao& peak) const {
-  int removed = 0;
-  for (int i = 0; i < list.count();) {
-    const int dr = std::abs(rotationDifference(positive_modulo(list[i].rotation, 360),
-                                               positive_modulo(peak.rotation, 360)));
-    const int dx = list[i].tx - peak.tx, dy = list[i].ty - peak.ty;
-    if (dr > params_.p7 || int64_t{dx} * dx + int64_t{dy} * dy > params_.p8) {
-      list.removeTrocandoComUltimo(i);
-      ++removed;
-    } else {
-      ++i;
-    }
-  }
-  return removed;
+  const int peakRotation = positive_modulo(peak.rotation, 360);
+  return list.removeWhere([&](const ParSegmentos& pair) {
+    const int dr = std::abs(rotationDifference(positive_modulo(pair.rotation, 360), peakRotation));
+    const int dx = pair.tx - peak.tx, dy = pair.ty - peak.ty;
+    return dr > params_.p7 || int64_t{dx} * dx + int64_t{dy} * dy > params_.p8;
+  });
 }
 
 bool OvIdentificadorV1::picoAcumulador(PicoTransformacao& peak) {

@@ -58,6 +58,22 @@ TEST(ListaParesSegmentos, RemovalMovesTheLastPairIntoTheHole) {
   EXPECT_EQ(probeSegments(list), (std::vector<int>{4, 3}));
 }
 
+TEST(ListaParesSegmentos, RemoveWhereAsksEachPairOnceAndFillsHolesFromTheEnd) {
+  ListaParesSegmentos list(10);
+  for (int i = 0; i < 6; ++i) list.insere(i, i, false, 0);
+  std::vector<int> asked;
+  const int removed = list.removeWhere([&](ParSegmentos& pair) {
+    asked.push_back(pair.probeSegment);
+    pair.tx = 7;  // kept pairs may be edited
+    return pair.probeSegment == 1 || pair.probeSegment == 5 || pair.probeSegment == 2;
+  });
+  EXPECT_EQ(removed, 3);
+  // 1 goes, 5 moves in and goes, 4 moves in; 2 goes, 3 moves in.
+  EXPECT_EQ(asked, (std::vector<int>{0, 1, 5, 4, 2, 3}));
+  EXPECT_EQ(probeSegments(list), (std::vector<int>{0, 4, 3}));
+  for (int i = 0; i < list.count(); ++i) EXPECT_EQ(list[i].tx, 7);
+}
+
 TEST(ListaParesSegmentos, CopiesARangeWrappingPastTheEnd) {
   ListaParesSegmentos list(10), out(10);
   for (int i = 0; i < 6; ++i) list.insere(i, 0, false, 0);
