@@ -1,4 +1,5 @@
 // Template files: binary records in any stored format, and the text form.
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -80,30 +81,42 @@ bool OvTemplate::readPlatformFile(int handle, OvMaquinaVirtualBase& platform) {
 }
 
 bool OvTemplate::readText(int handle, OvMaquinaVirtualBase& platform) {
+  using Row = std::array<long, 5>;
   char line[kTextLineCapacity];
-  long v[5];
   auto next = [&]() { return platform.leLinha(handle, line, kTextLineCapacity); };
   auto count = [&](long cap, long* out) {
     return next() && parse_numbers(line, out, 1) && *out >= 0 && *out <= cap;
   };
+  // Every row is parsed before the template changes: a refused file leaves
+  // what it held.
+  auto rows = [&](long n, std::vector<Row>& out) {
+    out.resize(static_cast<size_t>(n));
+    for (Row& row : out) {
+      if (!next() || !parse_numbers(line, row.data(), 5)) return false;
+    }
+    return true;
+  };
 
-  long n = 0;
-  if (!next() || !count(kMaxStoredMinutiae, &n) || !next()) return false;
+  long n = 0, m = 0;
+  std::vector<Row> minutiaRows, edgeRows;
+  if (!next() || !count(kMaxStoredMinutiae, &n) || !next() || !rows(n, minutiaRows)) return false;
+  if (!next() || !count(kMaxStoredEdgesWide, &m) || !next() || !rows(m, edgeRows)) return false;
+  for (const Row& v : edgeRows) {
+    if (v[0] < 0 || v[0] >= n || v[1] < 0 || v[1] >= n) return false;
+  }
+
   ensureMinutiaCapacity(static_cast<int>(n));
   for (long i = 0; i < n; ++i) {
-    if (!next() || !parse_numbers(line, v, 5)) return false;
-    TemplateMinutia& m = minutiae_[i];
-    m.x = static_cast<int16_t>(v[1]);
-    m.y = static_cast<int16_t>(v[2]);
-    m.angle = static_cast<int16_t>(v[3]);
-    m.type = static_cast<uint8_t>(v[4]);
+    const Row& v = minutiaRows[static_cast<size_t>(i)];
+    TemplateMinutia& p = minutiae_[i];
+    p.x = static_cast<int16_t>(v[1]);
+    p.y = static_cast<int16_t>(v[2]);
+    p.angle = static_cast<int16_t>(v[3]);
+    p.type = static_cast<uint8_t>(v[4]);
   }
-  long m = 0;
-  if (!next() || !count(kMaxStoredEdgesWide, &m) || !next()) return false;
   ensureEdgeCapacity(static_cast<int>(m));
   for (long e = 0; e < m; ++e) {
-    if (!next() || !parse_numbers(line, v, 5)) return false;
-    if (v[0] < 0 || v[0] >= n || v[1] < 0 || v[1] >= n) return false;
+    const Row& v = edgeRows[static_cast<size_t>(e)];
     edges_[e] = TemplateEdge{static_cast<uint16_t>(v[0]), static_cast<uint16_t>(v[1]),
                              static_cast<int16_t>(v[2]), static_cast<int16_t>(v[3]),
                              static_cast<uint8_t>(v[4])};

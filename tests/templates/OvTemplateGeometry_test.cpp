@@ -253,3 +253,20 @@ TEST_F(TemplateFiles, PlatformFileAndTextForm) {
   std::remove(bin.c_str());
   std::remove(text.c_str());
 }
+
+TEST_F(TemplateFiles, RefusedTextLeavesTheTemplateAsItWas) {
+  const std::string text = path("refused.txt");
+  // Minutiae that parse, then an edge naming no minutia, then a short row.
+  const char* bodies[] = {"T\n2\nh\n0 1 2 3 1\n1 4 5 6 2\n\n1\nh\n0 9 0 1 1\n",
+                          "T\n2\nh\n0 1 2 3 1\n1 4 5 6 2\n\n2\nh\n0 1 45 3 63\n1 0\n"};
+  OvMaquinaVirtualIT platform(64 * 1024);
+  for (const char* body : bodies) {
+    std::ofstream(text) << body;
+    const int h = platform.abreArquivoLeituraTexto(text.c_str());
+    auto t = fixtures::golden();
+    EXPECT_FALSE(t->readText(h, platform)) << body;
+    platform.fechaArquivo(h);
+    EXPECT_TRUE(t->templatesEqual(*fixtures::golden())) << body;
+  }
+  std::remove(text.c_str());
+}
