@@ -253,6 +253,11 @@ TEST_F(MarkKeyFile, UnusableKeysAreRefused) {
   MarkedImageKey key = test_key();
   write(key, 1);
   EXPECT_FALSE(read_marked_image_key(path.c_str()).has_value());  // wrong size
+  for (const std::size_t kept : {std::size_t{0}, std::size_t{kMarkerBytes}, std::size_t{1000}}) {
+    write(key);
+    truncate(path.c_str(), static_cast<off_t>(kept));
+    EXPECT_FALSE(read_marked_image_key(path.c_str()).has_value()) << kept << " bytes";
+  }
   std::fill(key.marker, key.marker + kMarkerBytes, 0x80);
   write(key);
   EXPECT_FALSE(read_marked_image_key(path.c_str()).has_value());  // constant
