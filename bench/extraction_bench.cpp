@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "acquisition/BitmapCodec.h"
 #include "dactyra.h"
 
@@ -120,13 +122,19 @@ void BM_OvExtractThreads(benchmark::State& state) {
     return;
   }
   std::vector<double> cpuSeconds(threads, 0.0);
+  std::vector<long> waits(threads, 0), preemptions(threads, 0);
   for (auto _ : state) {
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t)
       workers.emplace_back([&, t] {
         const double start = thread_cpu_seconds();
+        rusage before{}, after{};
+        getrusage(RUSAGE_THREAD, &before);
         for (const Image& image : set) benchmark::DoNotOptimize(extract(image, ctx[t]));
+        getrusage(RUSAGE_THREAD, &after);
         cpuSeconds[t] += thread_cpu_seconds() - start;
+        waits[t] += after.ru_nvcsw - before.ru_nvcsw;
+        preemptions[t] += after.ru_nivcsw - before.ru_nivcsw;
       });
     for (auto& w : workers) w.join();
   }
@@ -137,6 +145,15 @@ void BM_OvExtractThreads(benchmark::State& state) {
   double cpu = 0;
   for (double s : cpuSeconds) cpu += s;
   state.counters["cpu_ms_per_image"] = cpu * 1000 / static_cast<double>(extracted);
+  // A thread that blocks (on a lock, say) gives up its processor: voluntary
+  // switches. One taken off for another runnable thread is preempted.
+  long waited = 0, preempted = 0;
+  for (int t = 0; t < threads; ++t) {
+    waited += waits[t];
+    preempted += preemptions[t];
+  }
+  state.counters["waits_per_image"] = static_cast<double>(waited) / static_cast<double>(extracted);
+  state.counters["preemptions_per_image"] = static_cast<double>(preempted) / static_cast<double>(extracted);
 }
 BENCHMARK(BM_OvExtractThreads)->Arg(1)->Arg(8)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
