@@ -205,7 +205,6 @@ class OvTemplate : public OvSerializavel {
   void restoreConstructedFrame();
 
  private:
-  void initialiseDefaults();
   void allocateArrays(int maxMinutiae, int maxEdges);
   void growMinutiaeIfFull();
   void ensurePolylineStore();
