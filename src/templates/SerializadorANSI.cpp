@@ -3,17 +3,10 @@
 #include "templates/OvTemplate.h"
 #include "templates/RegistroSerializadores.h"
 
-namespace {
-
-// The record direction points the opposite way to the template angle.
-int turned_half_circle(int angle) { return ((angle % 360 + 360) % 360 + 180) % 360; }
-
-}  // namespace
-
 int SerializadorANSI::formato() const { return kFormatAnsi; }
 
 uint8_t SerializadorANSI::directionByte(int angle) {
-  return static_cast<uint8_t>(turned_half_circle(angle) / 2);
+  return static_cast<uint8_t>(turnedHalfCircle(angle) / 2);
 }
 
 bool SerializadorANSI::claimsHeader(const uint8_t*) const { return true; }

@@ -82,6 +82,9 @@ class SerializadorFMR : public SerializadorTemplate {
   // The template quality as records carry it: 60 when it is unset or out of
   // range.
   static int viewQuality(const OvTemplate& tpl);
+  // The record direction points the opposite way to the template angle: the
+  // angle turned by half a circle, in 0..359.
+  static int turnedHalfCircle(int angle) { return ((angle % 360 + 360) % 360 + 180) % 360; }
   // A rescaled position, or false when it lies past the largest frame.
   static bool rescale(int stored, int resolution, int limit, int16_t* out);
   // The segment list of the plan into a view's slot, through the builder.

@@ -4,17 +4,10 @@
 #include "templates/OvTemplate.h"
 #include "templates/RegistroSerializadores.h"
 
-namespace {
-
-// The record direction points the opposite way to the template angle.
-int turned_half_circle(int angle) { return ((angle % 360 + 360) % 360 + 180) % 360; }
-
-}  // namespace
-
 int SerializadorISO::formato() const { return kFormatIso; }
 
 uint8_t SerializadorISO::directionByte(int angle) {
-  return static_cast<uint8_t>(turned_half_circle(angle) * 256 / 360);
+  return static_cast<uint8_t>(turnedHalfCircle(angle) * 256 / 360);
 }
 
 int16_t SerializadorISO::angleOf(uint8_t direction) {
