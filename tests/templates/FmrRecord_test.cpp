@@ -7,6 +7,7 @@
 #include <iterator>
 #include <vector>
 
+#include "FmrTestTemplates.h"
 #include "RecordChecker.h"
 #include "templates/FmrAnsiRecord.h"
 #include "templates/FmrByteOrder.h"
@@ -15,28 +16,10 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes from_hex(const char* hex) {
-  Bytes bytes;
-  unsigned value = 0;
-  int consumed = 0;
-  while (std::sscanf(hex, " %2x%n", &value, &consumed) == 1) {
-    bytes.push_back(static_cast<uint8_t>(value));
-    hex += consumed;
-  }
-  return bytes;
-}
-
-// Two minutiae and a core on a 500 x 500 image, joined by one segment.
-const char* const kIsoRecordHex =
-    "46 4d 52 00 20 32 30 00 00 00 00 40 00 00 01 f4 01 f4 00 c5 00 c5 01 00 00 00 50 02 "
-    "40 64 00 c8 80 00 80 96 00 dc c0 00 00 16 00 02 00 0a 01 00 fa 00 fa 00 "
-    "10 01 00 0c 53 45 47 00 01 00 00 01";
-const char* const kAnsiRecordHex =
-    "46 4d 52 00 20 32 30 00 00 3e 00 00 00 00 00 00 01 f4 01 f4 00 c5 00 c5 01 00 00 00 50 03 "
-    "40 64 00 c8 5a 00 80 96 00 dc 87 00 40 fa 00 fa 5a 00 00 0c 10 01 00 0c 53 45 47 00 01 00 "
-    "00 01";
+using fmr_test::Bytes;
+using fmr_test::fromHex;
+using fmr_test::kGoldenAnsiHex;
+using fmr_test::kGoldenIsoHex;
 
 Bytes write_iso(fmr_iso_record* record) {
   Bytes out(70000);
@@ -118,7 +101,7 @@ TEST(FmrIsoRecord, BuildsTheRecordByteForByte) {
   EXPECT_EQ(fmr_segments_set(&segments, 1, 0, 1), kFmrRefused);
   EXPECT_EQ(fmr_iso_add_segments_block(&record, &segments, 0, 1), kFmrDone);
   const Bytes written = write_iso(&record);
-  EXPECT_EQ(written, from_hex(kIsoRecordHex));
+  EXPECT_EQ(written, fromHex(kGoldenIsoHex));
   EXPECT_EQ(fmr_iso_free(&record), kFmrDone);
   EXPECT_TRUE(record.body.views.empty());
 }
@@ -136,7 +119,7 @@ TEST(FmrAnsiRecord, BuildsTheRecordByteForByte) {
   fmr_segments_set(&segments, 0, 0, 1);
   EXPECT_EQ(fmr_ansi_add_segments_block(&record, &segments, 0, 0), kFmrDone);
   const Bytes written = write_ansi(&record);
-  EXPECT_EQ(written, from_hex(kAnsiRecordHex));
+  EXPECT_EQ(written, fromHex(kGoldenAnsiHex));
   fmr_ansi_free(&record);
 }
 
@@ -300,7 +283,7 @@ TEST(FmrIsoRecord, CoresAndDeltasKeepDirectionsOnlyForInformationTypeOne) {
   ASSERT_EQ(size, 2u + 5 + 4 + 7 + 4);
   Bytes data(size);
   EXPECT_EQ(fmr_core_delta_serialize(&singular, data.data(), &size), kFmrDone);
-  EXPECT_EQ(data, from_hex("02 40 0a 00 14 21 00 0b 00 15 02 40 0c 00 16 01 02 03 00 0d 00 17"));
+  EXPECT_EQ(data, fromHex("02 40 0a 00 14 21 00 0b 00 15 02 40 0c 00 16 01 02 03 00 0d 00 17"));
   // Counts are six bits.
   EXPECT_EQ(fmr_core_delta_init(&singular, 64, 0), kFmrRefused);
   EXPECT_EQ(fmr_core_delta_init(&singular, 0, 64), kFmrRefused);
@@ -313,7 +296,7 @@ TEST(FmrBlocks, SegmentListIsLittleEndianAndFitsOneBlock) {
   fmr_segments_set(&segments, 257, 4, 5);
   const Bytes data = fmr_segments_block_data(&segments);
   ASSERT_EQ(data.size(), 6u + 2 * 258);
-  EXPECT_EQ(Bytes(data.begin(), data.begin() + 6), from_hex("53 45 47 00 02 01"));
+  EXPECT_EQ(Bytes(data.begin(), data.begin() + 6), fromHex("53 45 47 00 02 01"));
   EXPECT_EQ(data[6 + 2 * 257], 4);
   EXPECT_EQ(fmr_segments_set(&segments, 0, 256, 0), kFmrRefused) << "indices are single bytes";
   EXPECT_EQ(fmr_segments_init(&segments, static_cast<int>(kFmrMaxSegments)), kFmrDone);
@@ -331,7 +314,7 @@ TEST(FmrBlocks, RidgeCountsSerialiseMethodThenItems) {
   EXPECT_EQ(fmr_ridge_counts_serialize(&counts, data.data(), &size), kFmrRefused);
   EXPECT_EQ(size, 7u);
   EXPECT_EQ(fmr_ridge_counts_serialize(&counts, data.data(), &size), kFmrDone);
-  EXPECT_EQ(data, from_hex("02 00 00 00 00 01 07"));
+  EXPECT_EQ(data, fromHex("02 00 00 00 00 01 07"));
 
   fmr_iso_record record;
   init_iso(&record, 2);
@@ -341,7 +324,7 @@ TEST(FmrBlocks, RidgeCountsSerialiseMethodThenItems) {
   EXPECT_EQ(fmr_iso_add_ridge_count_block(&record, &counts, 0, 0), kFmrDone);
   EXPECT_TRUE(counts.items.empty());
   const Bytes written = write_iso(&record);
-  EXPECT_EQ(Bytes(written.end() - 11, written.end()), from_hex("00 01 00 0b 02 00 00 00 00 01 07"));
+  EXPECT_EQ(Bytes(written.end() - 11, written.end()), fromHex("00 01 00 0b 02 00 00 00 00 01 07"));
 }
 
 TEST(FmrAnsiRecord, CoreAndDeltaBytesCarryTheInformationType) {
@@ -360,7 +343,7 @@ TEST(FmrAnsiRecord, CoreAndDeltaBytesCarryTheInformationType) {
   Bytes data(size);
   EXPECT_EQ(fmr_ansi_core_delta_serialize(&singular, data.data(), &size), kFmrDone);
   data.resize(size);
-  EXPECT_EQ(data, from_hex("41 00 0a 00 14 21 01 00 0c 00 16"));
+  EXPECT_EQ(data, fromHex("41 00 0a 00 14 21 01 00 0c 00 16"));
 }
 
 TEST(FmrAnsiRecord, RefusesARecordLongerThanItsLengthField) {
