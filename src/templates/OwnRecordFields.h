@@ -1,9 +1,10 @@
 #pragma once
 #include "templates/ByteCursor.h"
+#include "templates/TemplateEdge.h"
 #include "templates/TemplateMinutia.h"
 
-// The minutia record formats 1 and 3 and the classic format share: x, y,
-// type and direction in 7 bytes.
+// Records the own formats share. The minutia of formats 1 and 3 and the
+// classic format: x, y, type and direction in 7 bytes.
 inline void write_own_minutia(ByteWriter& w, const TemplateMinutia& p) {
   w.u16(static_cast<uint16_t>(p.x));
   w.u16(static_cast<uint16_t>(p.y));
@@ -13,4 +14,20 @@ inline void write_own_minutia(ByteWriter& w, const TemplateMinutia& p) {
 
 inline bool read_own_minutia(ByteReader& r, TemplateMinutia& p) {
   return r.i16(p.x) && r.i16(p.y) && r.u8(p.type) && r.i16(p.angle);
+}
+
+// The edge of the classic and raw formats, geometry included: both ends,
+// direction and length in 16 bits each, the ridge-count byte and a zero byte.
+inline void write_own_edge(ByteWriter& w, const TemplateEdge& g) {
+  w.u16(g.a);
+  w.u16(g.b);
+  w.u16(static_cast<uint16_t>(g.angle));
+  w.u16(static_cast<uint16_t>(g.length));
+  w.u8(g.flag);
+  w.zeros(1);
+}
+
+inline bool read_own_edge(ByteReader& r, TemplateEdge& g) {
+  return r.u16(g.a) && r.u16(g.b) && r.i16(g.angle) && r.i16(g.length) && r.u8(g.flag) &&
+         r.skip(1);
 }

@@ -3,7 +3,7 @@
 #include "templates/ByteCursor.h"
 #include "templates/OvTemplate.h"
 #include "templates/OwnFormatTag.h"
-#include "templates/OwnMinutiaRecord.h"
+#include "templates/OwnRecordFields.h"
 #include "templates/RecordCaps.h"
 #include "templates/WriterChecks.h"
 

@@ -2,6 +2,7 @@
 
 #include "templates/ByteCursor.h"
 #include "templates/OvTemplate.h"
+#include "templates/OwnRecordFields.h"
 #include "templates/RecordCaps.h"
 
 namespace {
@@ -39,15 +40,7 @@ uint8_t* SerializadorTemplateB::serializa(const OvTemplate& tpl, uint8_t* buffer
     w.u16(static_cast<uint16_t>(p.ridgeFlag));
     w.zeros(4);
   }
-  for (int e = 0; e < m; ++e) {
-    const TemplateEdge& g = tpl.edge(e);
-    w.u16(g.a);
-    w.u16(g.b);
-    w.u16(static_cast<uint16_t>(g.angle));
-    w.u16(static_cast<uint16_t>(g.length));
-    w.u8(g.flag);
-    w.zeros(1);
-  }
+  for (int e = 0; e < m; ++e) write_own_edge(w, tpl.edge(e));
   *size = static_cast<int>(need);
   return w.cursor();
 }
@@ -72,9 +65,7 @@ const uint8_t* SerializadorTemplateB::deserializa(OvTemplate& tpl, const uint8_t
   tpl.ensureEdgeCapacity(m);
   for (int e = 0; e < m; ++e) {
     TemplateEdge g;
-    if (!r.u16(g.a) || !r.u16(g.b) || !r.i16(g.angle) || !r.i16(g.length) || !r.u8(g.flag) ||
-        !r.skip(1))
-      return nullptr;
+    if (!read_own_edge(r, g)) return nullptr;
     if (g.a >= n || g.b >= n) return nullptr;  // every edge end names a minutia
     tpl.edge(e) = g;
   }

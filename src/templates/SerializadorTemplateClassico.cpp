@@ -6,7 +6,7 @@
 #include "templates/ByteCursor.h"
 #include "templates/OvTemplate.h"
 #include "templates/OwnFormatTag.h"
-#include "templates/OwnMinutiaRecord.h"
+#include "templates/OwnRecordFields.h"
 #include "templates/RecordCaps.h"
 #include "templates/WriterChecks.h"
 
@@ -72,14 +72,7 @@ uint8_t* SerializadorTemplateClassico::serializa(const OvTemplate& tpl, uint8_t*
   w.u8(static_cast<uint32_t>(n));
   for (int i = 0; i < n; ++i) write_own_minutia(w, tpl.minutia(i));
   w.u32(static_cast<uint32_t>(m));
-  for (int e = 0; e < m; ++e) {
-    const TemplateEdge& g = tpl.edge(e);
-    w.u16(g.a);
-    w.u16(g.b);
-    w.u16(static_cast<uint16_t>(g.angle));
-    w.u16(static_cast<uint16_t>(g.length));
-    w.u16(g.flag);
-  }
+  for (int e = 0; e < m; ++e) write_own_edge(w, tpl.edge(e));
   w.u32(0);
   *size = static_cast<int>(need);
   return w.cursor();
@@ -122,13 +115,10 @@ const uint8_t* SerializadorTemplateClassico::deserializa(OvTemplate& tpl, const 
   if (!r.i32(m) || m < 0) return nullptr;
   tpl.ensureEdgeCapacity(m);
   for (int e = 0; e < m; ++e) {
-    int16_t a = 0, b = 0, angle = 0, len = 0;
-    uint16_t flag = 0;
-    if (!r.i16(a) || !r.i16(b) || !r.i16(angle) || !r.i16(len) || !r.u16(flag)) return nullptr;
-    if (a < 0 || a >= n || b < 0 || b >= n) return nullptr;
-    if (len <= 0 || len > diagonal || angle < 0 || angle > 179) return nullptr;
-    tpl.edge(e) = TemplateEdge{static_cast<uint16_t>(a), static_cast<uint16_t>(b), angle, len,
-                               static_cast<uint8_t>(flag & 0xFF)};
+    TemplateEdge g;
+    if (!read_own_edge(r, g) || g.a >= n || g.b >= n) return nullptr;
+    if (g.length <= 0 || g.length > diagonal || g.angle < 0 || g.angle > 179) return nullptr;
+    tpl.edge(e) = g;
     tpl.setEdgeCount(e + 1);
   }
   if (!r.skip(kTrailer)) return nullptr;

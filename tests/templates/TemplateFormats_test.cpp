@@ -335,6 +335,9 @@ TEST(Classic, ReaderChecks) {
       {64, 0, false, "edge of no length"},
       {62, 180, false, "edge direction out of range"},
       {66, 255, true, "a stored flag"},
+      {66, 0x1FF, true, "the flag's high byte passed over"},
+      {58, 0x8000, false, "edge end negative as a signed field"},
+      {60, 200, false, "edge end past the minutiae"},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> b = hex(kGoldenClassic);
