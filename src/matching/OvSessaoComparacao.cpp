@@ -154,12 +154,10 @@ int OvSessaoComparacao::refina(const ParametrosComparacao& params, int score, in
     const OvResultadosLog& log = verification
                                      ? static_cast<const OvResultadosLog&>(matcher_->verifyLog())
                                      : static_cast<const OvResultadosLog&>(matcher_->identifyLog());
-    if (!refinementCandidates_) refinementCandidates_ = std::make_unique<ResultadoComparacao>();
-    count = 0;
+    ResultadoComparacao& candidates = refinementBlock();
     if (block) {
       count = std::min(log.matchedMinutiae, exported_.minutiae);
-      std::copy(block->values, block->values + ResultadoComparacao::kSize,
-                refinementCandidates_->values);
+      std::copy(block->values, block->values + ResultadoComparacao::kSize, candidates.values);
     }
   } else {
     const int m = std::min(probe_->minutiaCount(), candidate_->minutiaCount());
@@ -179,11 +177,16 @@ int OvSessaoComparacao::refina(const ParametrosComparacao& params, int score, in
   return score + bonus > params.p4 ? 2 : 0;
 }
 
+ResultadoComparacao& OvSessaoComparacao::refinementBlock() {
+  if (!refinementCandidates_) refinementCandidates_ = std::make_unique<ResultadoComparacao>();
+  return *refinementCandidates_;
+}
+
 bool OvSessaoComparacao::addCandidate(int& count, int probeMinutia, int referenceMinutia,
                                       int limit) {
   if (count >= limit) return false;
-  int32_t* probes = refinementCandidates_->probeMinutiae();
-  int32_t* references = refinementCandidates_->referenceMinutiae();
+  int32_t* probes = refinementBlock().probeMinutiae();
+  int32_t* references = refinementBlock().referenceMinutiae();
   for (int i = 0; i < count; ++i)
     if (probes[i] == probeMinutia && references[i] == referenceMinutia) return true;
   probes[count] = probeMinutia;
@@ -193,7 +196,6 @@ bool OvSessaoComparacao::addCandidate(int& count, int probeMinutia, int referenc
 }
 
 int OvSessaoComparacao::todosParesMinucias() {
-  if (!refinementCandidates_) refinementCandidates_ = std::make_unique<ResultadoComparacao>();
   int count = 0;
   for (int j = 0; j < probe_->minutiaCount(); ++j)
     for (int k = 0; k < candidate_->minutiaCount(); ++k)
@@ -202,7 +204,6 @@ int OvSessaoComparacao::todosParesMinucias() {
 }
 
 int OvSessaoComparacao::paresMinuciasDaLista() {
-  if (!refinementCandidates_) refinementCandidates_ = std::make_unique<ResultadoComparacao>();
   const ListaParesSegmentos& list = matcher_->mainList();
   int count = 0;
   for (int i = 0; i < list.count(); ++i) {
@@ -217,11 +218,10 @@ int OvSessaoComparacao::paresMinuciasDaLista() {
 }
 
 int OvSessaoComparacao::paresMinuciasDoGrafo() {
-  if (!refinementCandidates_) refinementCandidates_ = std::make_unique<ResultadoComparacao>();
   OvVerificaLog log(nullptr);
   matcher_->calculaPontuacao(*probe_, *candidate_, matcher_->mainList(), log);
   const ExportedPairs written =
-      matcher_->graph().exportaResultado(*refinementCandidates_, *probe_, *candidate_);
+      matcher_->graph().exportaResultado(refinementBlock(), *probe_, *candidate_);
   return std::min(log.matchedMinutiae, written.minutiae);
 }
 

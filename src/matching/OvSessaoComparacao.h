@@ -70,6 +70,8 @@ class OvSessaoComparacao : public ComparisonEngineBase {
   int paresMinuciasDaLista();
   int paresMinuciasDoGrafo();
   int bonusCristas(int count);
+  // The candidate block, made on first use.
+  ResultadoComparacao& refinementBlock();
   // Appends a correspondence unless it is already there or the array holds
   // `limit`; false when full.
   bool addCandidate(int& count, int probeMinutia, int referenceMinutia, int limit);
