@@ -408,9 +408,18 @@ void OvTemplate::pruneEdgesByDegree(int limit) {
 
 void OvTemplate::buildGraph() { buildMinutiaeGraph(*this, true, true, 8, 4); }
 
+void OvTemplate::sortEdgesByLength() {
+  // Equal lengths keep their order, so a template sorts the same way on
+  // every platform. Records mostly arrive sorted: the check spares the
+  // stable sort's scratch allocation on every read.
+  auto shorter = [](const TemplateEdge& p, const TemplateEdge& q) { return p.length < q.length; };
+  TemplateEdge* first = edges_.get();
+  TemplateEdge* last = first + edgeCount_;
+  if (!std::is_sorted(first, last, shorter)) std::stable_sort(first, last, shorter);
+}
+
 void OvTemplate::settleReadEdges() {
-  std::stable_sort(edges_.get(), edges_.get() + edgeCount_,
-                   [](const TemplateEdge& p, const TemplateEdge& q) { return p.length < q.length; });
+  sortEdgesByLength();
   for (int e = 0; e < edgeCount_; ++e) edges_[e].flag = std::min(edges_[e].flag, kEdgeFlagRead);
 }
 

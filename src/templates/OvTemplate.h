@@ -208,6 +208,8 @@ class OvTemplate : public OvSerializavel {
   void allocateArrays(int maxMinutiae, int maxEdges);
   void growMinutiaeIfFull();
   void ensurePolylineStore();
+  // Stable sort of the edges by length.
+  void sortEdgesByLength();
   // Keeps, in order, the edges for which keep(edge) holds.
   template <typename Keep>
   void keepEdges(Keep keep);

@@ -41,10 +41,7 @@ void OvTemplate::normalize() {
     if (g.angle == 180) g.angle = 0;
     if (minutiae_[g.a].y < minutiae_[g.b].y) std::swap(g.a, g.b);
   }
-  // Equal lengths keep their order, so a template normalises the same way
-  // on every platform.
-  std::stable_sort(edges_.get(), edges_.get() + edgeCount_,
-                   [](const TemplateEdge& p, const TemplateEdge& q) { return p.length < q.length; });
+  sortEdgesByLength();
   cropToRectangle(limits_.maxWidth / 2, limits_.maxHeight / 2, limits_.maxWidth / 2,
                   limits_.maxHeight / 2);
 }
