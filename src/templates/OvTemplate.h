@@ -210,6 +210,8 @@ class OvTemplate : public OvSerializavel {
   void ensurePolylineStore();
   // Stable sort of the edges by length.
   void sortEdgesByLength();
+  // Mean minutia position, truncated; the template holds minutiae.
+  void centroid(long* cx, long* cy) const;
   // Keeps, in order, the edges for which keep(edge) holds.
   template <typename Keep>
   void keepEdges(Keep keep);

@@ -62,30 +62,27 @@ void OvTemplate::cropToRectangle(int halfWidth, int halfHeight, int centreX, int
   }
 }
 
-void OvTemplate::cropAroundCentroid(int halfWidth, int halfHeight) {
-  int cx = limits_.maxWidth / 2;
-  int cy = limits_.maxHeight / 2;
-  if (minutiaCount_ > 0) {
-    long sx = 0, sy = 0;
-    for (int i = 0; i < minutiaCount_; ++i) {
-      sx += minutiae_[i].x;
-      sy += minutiae_[i].y;
-    }
-    cx = static_cast<int>(sx / minutiaCount_);
-    cy = static_cast<int>(sy / minutiaCount_);
-  }
-  cropToRectangle(halfWidth, halfHeight, cx, cy);
-}
-
-void OvTemplate::cropEllipse(int wx, int wy, int limit) {
-  if (minutiaCount_ == 0) return;
+void OvTemplate::centroid(long* cx, long* cy) const {
   long sx = 0, sy = 0;
   for (int i = 0; i < minutiaCount_; ++i) {
     sx += minutiae_[i].x;
     sy += minutiae_[i].y;
   }
-  const long cx = sx / minutiaCount_;
-  const long cy = sy / minutiaCount_;
+  *cx = sx / minutiaCount_;
+  *cy = sy / minutiaCount_;
+}
+
+void OvTemplate::cropAroundCentroid(int halfWidth, int halfHeight) {
+  long cx = limits_.maxWidth / 2;
+  long cy = limits_.maxHeight / 2;
+  if (minutiaCount_ > 0) centroid(&cx, &cy);
+  cropToRectangle(halfWidth, halfHeight, static_cast<int>(cx), static_cast<int>(cy));
+}
+
+void OvTemplate::cropEllipse(int wx, int wy, int limit) {
+  if (minutiaCount_ == 0) return;
+  long cx = 0, cy = 0;
+  centroid(&cx, &cy);
   int i = 0;
   while (i < minutiaCount_) {
     const long dx = minutiae_[i].x - cx;
