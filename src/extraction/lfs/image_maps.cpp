@@ -158,6 +158,58 @@ int direction_from_powers(const float* powers, int num_waves, int n, const LFSPA
   return -1;
 }
 
+// Noise: where the first directions of a 3 x 3 neighbourhood disagree, the
+// wave peaks came from chance, not from ridges. A block with a direction
+// fails when the mean doubled-angle vector of the valid directions around it
+// (itself included) is shorter than this. On FVC2002 prints 92 to 98% of
+// such neighbourhoods reach 0.8, since the flow turns smoothly; on uniform
+// noise about half stay below 0.4. Blocks without a first direction do not
+// count: the centre of a whorl has none either.
+constexpr double kNoiseCoherenceMax = 0.4;
+// A failing block is noise when at least this many blocks of its 3 x 3
+// neighbourhood (itself included) fail: noise fills areas, while a stray
+// failure inside a print keeps its direction.
+constexpr int kNoiseNeighbourhoodMin = 5;
+
+// Noise blocks lose their direction, are marked low flow and are barred from
+// interpolation, so that no ridges are drawn across a noisy area; smoothing
+// still fills one whose neighbours nearly all kept their directions.
+void mark_noise_blocks(ImageMaps& m, std::vector<int>& barred, const Dir2Rad& d2r) {
+  std::vector<int> fails(m.direction.size(), 0);
+  for (int by = 0; by < m.mh; ++by) {
+    for (int bx = 0; bx < m.mw; ++bx) {
+      const size_t i = static_cast<size_t>(by) * m.mw + bx;
+      if (m.low_contrast[i]) continue;
+      double c = 0.0, s = 0.0;
+      int valid = 0;
+      for (int y = std::max(0, by - 1); y <= std::min(m.mh - 1, by + 1); ++y) {
+        for (int x = std::max(0, bx - 1); x <= std::min(m.mw - 1, bx + 1); ++x) {
+          const int d = m.direction[static_cast<size_t>(y) * m.mw + x];
+          if (d < 0) continue;
+          c += d2r.cos[d];
+          s += d2r.sin[d];
+          ++valid;
+        }
+      }
+      fails[i] = m.direction[i] >= 0 && std::hypot(c, s) < kNoiseCoherenceMax * valid;
+    }
+  }
+  for (int by = 0; by < m.mh; ++by) {
+    for (int bx = 0; bx < m.mw; ++bx) {
+      const size_t i = static_cast<size_t>(by) * m.mw + bx;
+      if (!fails[i]) continue;
+      int failing = 0;
+      for (int y = std::max(0, by - 1); y <= std::min(m.mh - 1, by + 1); ++y)
+        for (int x = std::max(0, bx - 1); x <= std::min(m.mw - 1, bx + 1); ++x)
+          failing += fails[static_cast<size_t>(y) * m.mw + x];
+      if (failing < kNoiseNeighbourhoodMin) continue;
+      m.direction[i] = -1;
+      m.low_flow[i] = 1;
+      barred[i] = 1;
+    }
+  }
+}
+
 // Blocks in rings around the map centre, nearest first.
 std::vector<int> spiral_order(int mw, int mh) {
   std::vector<int> order(static_cast<size_t>(mw) * mh);
@@ -207,8 +259,9 @@ void smooth_direction_map(ImageMaps& m, const Dir2Rad& d2r, const LFSPARMS& p) {
 }
 
 // Fills empty blocks from the nearest valid block up, down, left and right
-// (stopping at low contrast), weighting nearer blocks more.
-void interpolate_direction_map(ImageMaps& m, const Dir2Rad& d2r, const LFSPARMS& p) {
+// (stopping at blocks without usable flow), weighting nearer blocks more.
+void interpolate_direction_map(ImageMaps& m, const std::vector<int>& barred, const Dir2Rad& d2r,
+                               const LFSPARMS& p) {
   const std::vector<int> before = m.direction;
   const int n = d2r.num_directions;
   const int sx[4] = {0, 0, -1, 1};
@@ -216,7 +269,7 @@ void interpolate_direction_map(ImageMaps& m, const Dir2Rad& d2r, const LFSPARMS&
   for (int by = 0; by < m.mh; ++by) {
     for (int bx = 0; bx < m.mw; ++bx) {
       const size_t i = static_cast<size_t>(by) * m.mw + bx;
-      if (before[i] >= 0 || m.low_contrast[i]) continue;
+      if (before[i] >= 0 || barred[i]) continue;
       double c = 0.0, s = 0.0;
       int found = 0;
       for (int k = 0; k < 4; ++k) {
@@ -224,7 +277,7 @@ void interpolate_direction_map(ImageMaps& m, const Dir2Rad& d2r, const LFSPARMS&
           const int x = bx + sx[k] * step, y = by + sy[k] * step;
           if (x < 0 || y < 0 || x >= m.mw || y >= m.mh) break;
           const size_t j = static_cast<size_t>(y) * m.mw + x;
-          if (m.low_contrast[j]) break;
+          if (barred[j]) break;
           if (before[j] >= 0) {
             c += d2r.cos[before[j]] / step;
             s += d2r.sin[before[j]] / step;
@@ -364,10 +417,12 @@ int gen_image_maps(ImageMaps& m, const PaddedImage& image6, int iw, int ih,
     }
   }
 
+  std::vector<int> barred = m.low_contrast;
+  mark_noise_blocks(m, barred, t.dir2rad);
   const std::vector<int> order = spiral_order(m.mw, m.mh);
   remove_incon_dirs(m, order, t.dir2rad, p);
   smooth_direction_map(m, t.dir2rad, p);
-  interpolate_direction_map(m, t.dir2rad, p);
+  interpolate_direction_map(m, barred, t.dir2rad, p);
   remove_incon_dirs(m, order, t.dir2rad, p);
   // A second smoothing pass: on FVC2002 DB1 and DB2 it lowers the false
   // non-match rate at the verification threshold. The outermost blocks keep

@@ -228,16 +228,16 @@ TEST(GetMinutiae, IsoDirectionsPointAlongTheRidgeOfAnEndingAndBetweenTheBranches
     }
 }
 
-// Clean areas reach 0.6; inside a noise patch the value follows the block
-// levels the quality map gives there, below 0.4 wherever they are 2 or less.
-TEST(GetMinutiae, ReliabilityIsHighInCleanAreasAndFollowsTheQualityMapInANoisePatch) {
+// Clean areas reach 0.6; the noise patch has no ridge flow, so what is found
+// there or beside it lies below 0.4, as everywhere the level is 2 or less.
+TEST(GetMinutiae, ReliabilityIsHighInCleanAreasAndLowInANoisePatch) {
   SyntheticPrint p = dactyra::test::make_random_minutiae_print(320, 320, 20.0, 25, 56, 5);
   std::mt19937 rng(3);
   for (int y = 112; y < 208; ++y)
     for (int x = 200; x < 296; ++x) p.pixels[static_cast<size_t>(y) * p.width + x] = static_cast<uint8_t>(rng());
   Detection d(p);
   ASSERT_EQ(d.ret, 0);
-  int clean = 0, cleanHigh = 0, patch = 0, patchLow = 0;
+  int clean = 0, cleanHigh = 0;
   for (int i = 0; i < d.minutiae->num; ++i) {
     const MINUTIA& m = *d.minutiae->list[i];
     EXPECT_GE(m.reliability, 0.0);
@@ -247,8 +247,7 @@ TEST(GetMinutiae, ReliabilityIsHighInCleanAreasAndFollowsTheQualityMapInANoisePa
       EXPECT_LT(m.reliability, 0.4) << m.x << "," << m.y;
     }
     if (m.x >= 200 && m.x < 296 && m.y >= 112 && m.y < 208) {
-      ++patch;
-      patchLow += m.reliability < 0.4;
+      EXPECT_LT(m.reliability, 0.4) << "in the patch at " << m.x << "," << m.y;
     }
     const bool farFromPatch = (m.x < 168 || m.y < 80 || m.y > 240) && m.x > 24 && m.y > 24 &&
                               m.x < p.width - 24 && m.y < p.height - 24;
@@ -257,10 +256,31 @@ TEST(GetMinutiae, ReliabilityIsHighInCleanAreasAndFollowsTheQualityMapInANoisePa
       cleanHigh += m.reliability >= 0.6;
     }
   }
-  std::printf("clean-area minutiae at 0.6 or more: %d of %d; noise-patch minutiae below 0.4: %d of %d\n",
-              cleanHigh, clean, patchLow, patch);
   ASSERT_GT(clean, 5);
   EXPECT_GE(cleanHigh, 0.8 * clean);
+}
+
+// Uniform noise shows no ridge flow: most of its blocks end without
+// direction, so few ridges are drawn through it, and what is found there is
+// below the reliability of a usable minutia.
+TEST(GetMinutiae, UniformNoiseLeavesMostBlocksWithoutDirectionAndNoReliableMinutiae) {
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    SyntheticPrint p = dactyra::test::make_noise(256, 256, seed);
+    Detection d(p);
+    ASSERT_EQ(d.ret, 0);
+    int interior = 0, directed = 0;
+    for (int by = 2; by < d.mh - 2; ++by)
+      for (int bx = 2; bx < d.mw - 2; ++bx) {
+        ++interior;
+        directed += d.direction[by * d.mw + bx] >= 0;
+      }
+    int reliable = 0;
+    for (int i = 0; i < d.minutiae->num; ++i) reliable += d.minutiae->list[i]->reliability >= 0.4;
+    std::printf("seed %u: %d of %d interior blocks keep a direction, %d minutiae, %d at 0.4 or more\n", seed,
+                directed, interior, d.minutiae->num, reliable);
+    EXPECT_LE(directed, interior / 2) << seed;
+    EXPECT_EQ(reliable, 0) << seed;
+  }
 }
 
 TEST(GetMinutiae, DepthOtherThanEightFailsWithTheTwoMessages) {
