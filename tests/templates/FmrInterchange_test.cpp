@@ -221,7 +221,7 @@ TEST_F(ExportedConversion, ReportsAShortBufferAndATemplateTheRecordCannotHold) {
             OV_BUFFER_TOO_SMALL);
   EXPECT_EQ(size, 63);
 
-  std::vector<MinutiaSpec> singular{{5, 5, kRidgeEnding, 0}};
+  std::vector<MinutiaFields> singular{{5, 5, kRidgeEnding, 0}};
   for (int i = 0; i < 64; ++i) singular.push_back({10 + i, 10, kCore, 0});
   const Bytes format1 = write(*makeTemplate(singular, {}), kFormat1);
   ASSERT_FALSE(format1.empty());

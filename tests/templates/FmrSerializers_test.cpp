@@ -272,7 +272,7 @@ TEST(FmrSerializers, RefusesTemplatesARecordCannotHold) {
   cases.push_back({"ANSI record of 65534 bytes", gridTemplate(255, 31981), true, true});
   cases.push_back({"ANSI record of 65536 bytes", gridTemplate(255, 31982), true, false});
   cases.push_back({"32763 segments", gridTemplate(255, 32763), false, false});
-  std::vector<MinutiaSpec> singular{{5, 5, kRidgeEnding, 0}};
+  std::vector<MinutiaFields> singular{{5, 5, kRidgeEnding, 0}};
   for (int i = 0; i < 64; ++i) singular.push_back({10 + i, 10, kCore, 0});
   cases.push_back({"64 cores", makeTemplate(singular, {}), false, true});
   // The ISO reader refuses a view without minutiae, so the writer makes none.

@@ -47,17 +47,17 @@ Bytes readFile(const std::string& path) {
   return Bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
-std::unique_ptr<OvTemplate> makeTemplate(const std::vector<MinutiaSpec>& minutiae,
+std::unique_ptr<OvTemplate> makeTemplate(const std::vector<MinutiaFields>& minutiae,
                                          const std::vector<std::pair<int, int>>& edges) {
   TemplateLimits limits{500, 500, 100, 1000};
   auto tpl = std::make_unique<OvTemplate>(&limits);
   std::vector<TemplateMinutia> records;
-  for (const MinutiaSpec& spec : minutiae) {
+  for (const MinutiaFields& given : minutiae) {
     TemplateMinutia m;
-    m.x = static_cast<int16_t>(spec.x);
-    m.y = static_cast<int16_t>(spec.y);
-    m.type = static_cast<uint8_t>(spec.type);
-    m.angle = static_cast<int16_t>(spec.angle);
+    m.x = static_cast<int16_t>(given.x);
+    m.y = static_cast<int16_t>(given.y);
+    m.type = static_cast<uint8_t>(given.type);
+    m.angle = static_cast<int16_t>(given.angle);
     records.push_back(m);
   }
   std::vector<TemplateEdge> links;
@@ -81,7 +81,7 @@ std::unique_ptr<OvTemplate> goldenTemplate() {
 }
 
 std::unique_ptr<OvTemplate> gridTemplate(int n, int m) {
-  std::vector<MinutiaSpec> minutiae;
+  std::vector<MinutiaFields> minutiae;
   for (int i = 0; i < n; ++i)
     minutiae.push_back({20 + 15 * (i % 20), 20 + 15 * (i / 20), 1, (7 * i) % 360});
   std::vector<std::pair<int, int>> edges;

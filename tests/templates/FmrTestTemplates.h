@@ -15,13 +15,13 @@ Bytes fromHex(const char* hex);
 Bytes readFile(const std::string& path);
 std::string toHex(const Bytes& bytes);
 
-struct MinutiaSpec {
+struct MinutiaFields {
   int x, y, type, angle;
 };
 
 // A template on a 500 x 500 image at quality 80 holding the given minutiae and
 // edges (pairs of minutia indices).
-std::unique_ptr<OvTemplate> makeTemplate(const std::vector<MinutiaSpec>& minutiae,
+std::unique_ptr<OvTemplate> makeTemplate(const std::vector<MinutiaFields>& minutiae,
                                          const std::vector<std::pair<int, int>>& edges);
 
 // Minutiae #0 (100,200) ridge ending at 0 degrees, #1 (150,220) bifurcation at
