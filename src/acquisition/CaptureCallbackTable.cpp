@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "acquisition/MarkedImageDescrambler.h"
+#include "acquisition/OvCaptureFile.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ void CaptureCallbackTable::onImageEvent(const char* readerId, int width, int hei
                                         unsigned char* pixels, int resX, int) {
   CaptureCallbackRecord record;
   if (!instance().find(readerId, record)) return;
-  if (std::strcmp(readerId, "File") == 0 && pixels && width > 0 && height > 0) {
+  if (std::strcmp(readerId, OvCaptureFile::kName) == 0 && pixels && width > 0 && height > 0) {
     descrambleMarkedImage(pixels, static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   }
   call_host(record.image, readerId, width, height, pixels, resX);

@@ -11,11 +11,6 @@
 namespace {
 
 constexpr std::size_t kSourceKeyLength = 4;
-constexpr const char* kFileSourceName = "File";
-
-// File source results the load path translates itself.
-constexpr int kFileSourceNoName = -14;
-constexpr int kFileSourceNotABitmap = -6;
 
 std::atomic<CaptureManager*> processManager{nullptr};
 
@@ -114,12 +109,13 @@ int CaptureManager::stopCapture(const char* readerId) {
 }
 
 int CaptureManager::loadImageFromFile(const char* fileName, int resolution) {
-  const auto it = sources_.find(kFileSourceName);
+  const auto it = sources_.find(OvCaptureFile::kName);
   auto* file = it == sources_.end() ? nullptr : dynamic_cast<OvCaptureFile*>(it->second);
   if (!file) return OV_NOT_INITIALISED;
   const int r = file->loadImage(fileName, resolution, resolution);
-  if (r == kFileSourceNoName) return OV_FILE_NOT_WRITTEN;
-  if (r == kFileSourceNotABitmap) return OV_UNKNOWN_FORMAT;
+  // Two file source results the load path translates itself.
+  if (r == OvCaptureFile::kNoName) return OV_FILE_NOT_WRITTEN;
+  if (r == OvCaptureFile::kNotABitmap) return OV_UNKNOWN_FORMAT;
   return mapCaptureResult(r);
 }
 

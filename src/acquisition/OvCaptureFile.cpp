@@ -7,17 +7,6 @@
 
 namespace {
 
-constexpr const char* kReaderName = "File";
-
-enum FileSourceResult {
-  FILE_SOURCE_OK = 0,
-  FILE_SOURCE_UNREADABLE = -1,
-  FILE_SOURCE_NO_MEMORY = -2,
-  FILE_SOURCE_NOT_A_BITMAP = -6,
-  FILE_SOURCE_NOT_STARTED = -12,
-  FILE_SOURCE_NO_NAME = -14,
-};
-
 // The host's resolution, or the file's when the host leaves it to the file.
 int resolution_of(int requested, float fileDpi) {
   if (requested != -1) return requested;
@@ -45,13 +34,13 @@ int OvCaptureFile::stopCapture(const char*) {
 
 int OvCaptureFile::initialize(SourceStatusCallback plugEvents) {
   if (!plugEvents) return -1;
-  plugEvents(kReaderName, OV_CAPTURE_EVENT_FILE_READER);
+  plugEvents(kName, OV_CAPTURE_EVENT_FILE_READER);
   return 0;
 }
 
 int OvCaptureFile::finalize() { return 0; }
 
-const char* OvCaptureFile::getName() { return kReaderName; }
+const char* OvCaptureFile::getName() { return kName; }
 
 void OvCaptureFile::setLimits(int maxWidth, int maxHeight) {
   maxWidth_ = maxWidth;
@@ -59,10 +48,10 @@ void OvCaptureFile::setLimits(int maxWidth, int maxHeight) {
 }
 
 int OvCaptureFile::loadImage(const char* fileName, int resX, int resY) {
-  if (!fileName) return FILE_SOURCE_NO_NAME;
+  if (!fileName) return kNoName;
   std::ifstream in(fileName, std::ios::binary);
-  if (!in) return FILE_SOURCE_UNREADABLE;
-  if (detect_image_format(in) != IMAGE_FILE_BMP) return FILE_SOURCE_NOT_A_BITMAP;
+  if (!in) return kUnreadable;
+  if (detect_image_format(in) != IMAGE_FILE_BMP) return kNotABitmap;
   in.clear();
   in.seekg(0);
 
@@ -70,16 +59,16 @@ int OvCaptureFile::loadImage(const char* fileName, int resX, int resY) {
   int width = 0, height = 0;
   float dpiX = 0, dpiY = 0;
   const int read = bmp_load_grey(in, &pixels, &width, &height, &dpiX, &dpiY, {maxWidth_, maxHeight_});
-  if (read == BMP_READ_NO_MEMORY) return FILE_SOURCE_NO_MEMORY;
-  if (read != BMP_READ_OK) return FILE_SOURCE_UNREADABLE;
+  if (read == BMP_READ_NO_MEMORY) return kNoMemory;
+  if (read != BMP_READ_OK) return kUnreadable;
   resX = resolution_of(resX, dpiX);
   resY = resolution_of(resY, dpiY);
   in.close();
   if (!imageRelay_) {
     bmp_free(pixels);
-    return FILE_SOURCE_NOT_STARTED;
+    return kNotStarted;
   }
-  imageRelay_(kReaderName, width, height, pixels, resX, resY);
+  imageRelay_(kName, width, height, pixels, resX, resY);
   bmp_free(pixels);
-  return FILE_SOURCE_OK;
+  return kDelivered;
 }

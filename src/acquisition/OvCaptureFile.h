@@ -6,6 +6,18 @@
 
 class OvCaptureFile : public OvCaptureSourceWithoutDeviceOperations {
  public:
+  // The reader's name, which is also the only reader id it serves.
+  static constexpr const char* kName = "File";
+  // Results of loadImage.
+  enum LoadResult : int {
+    kDelivered = 0,
+    kUnreadable = -1,
+    kNoMemory = -2,
+    kNotABitmap = -6,
+    kNotStarted = -12,
+    kNoName = -14,
+  };
+
   // Size limits of the images it reads; -1 means no limit.
   OvCaptureFile(int maxWidth, int maxHeight);
 
@@ -20,9 +32,8 @@ class OvCaptureFile : public OvCaptureSourceWithoutDeviceOperations {
 
   // Reads the bitmap file and delivers it. A resolution of -1 is replaced by
   // the file's (rounded; -1 when the file gives none or a negative one).
-  // 0 delivered; -14 null name; -1 cannot be opened, unreadable or larger
-  // than the limits; -6 not a Windows bitmap; -2 out of memory; -12 not
-  // started (no image relay).
+  // kUnreadable also covers a file that cannot be opened or is larger than
+  // the limits; kNotStarted means there is no image relay.
   int loadImage(const char* fileName, int resX, int resY);
 
  private:
