@@ -64,11 +64,9 @@ void OvGrafoCorrespondencias::constroi(const OvTemplate& probe, const OvTemplate
   const TemplateEdge* referenceEdges = reference.edges();
   for (int k = 0; k < list.count(); ++k) {
     const ParSegmentos& pair = list[k];
-    const TemplateEdge& p = probeEdges[pair.probeSegment];
-    const TemplateEdge& r = referenceEdges[pair.referenceSegment];
-    const int ra = pair.inverted ? r.b : r.a;
-    const int rb = pair.inverted ? r.a : r.b;
-    adicionaAresta(p.a, ra, p.b, rb);
+    const PairEnds e =
+        pair_ends(pair, probeEdges[pair.probeSegment], referenceEdges[pair.referenceSegment]);
+    adicionaAresta(e.probeA, e.referenceA, e.probeB, e.referenceB);
   }
 }
 

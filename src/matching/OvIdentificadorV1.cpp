@@ -162,15 +162,9 @@ bool OvIdentificadorV1::picoTranslacao(const HistogramaTranslacao& histogram,
   return weightedSum > params_.p10;
 }
 
-void OvIdentificadorV1::pairEnds(const ParSegmentos& pair, const OvTemplate& probe,
-                                 const OvTemplate& reference, int& pA, int& rA, int& pB,
-                                 int& rB) const {
-  const TemplateEdge& p = probe.edge(pair.probeSegment);
-  const TemplateEdge& r = reference.edge(pair.referenceSegment);
-  pA = p.a;
-  pB = p.b;
-  rA = pair.inverted ? r.b : r.a;
-  rB = pair.inverted ? r.a : r.b;
+PairEnds OvIdentificadorV1::pairEnds(const ParSegmentos& pair, const OvTemplate& probe,
+                                     const OvTemplate& reference) {
+  return pair_ends(pair, probe.edge(pair.probeSegment), reference.edge(pair.referenceSegment));
 }
 
 template <typename OnRemove>
@@ -181,32 +175,32 @@ int OvIdentificadorV1::connectivityFilter(ListaParesSegmentos& list, const OvTem
   std::memset(cp, 0, minutiaSlots_);
   std::memset(cr, 0, minutiaSlots_);
   std::memset(segmentValues_, 0, sizeof(int16_t) * tables_.columns());
-  int pA, rA, pB, rB;
-  auto value = [&]() { return std::min(cp[pA], cr[rA]) + std::min(cp[pB], cr[rB]) - 2; };
+  auto value = [&](const PairEnds& e) {
+    return std::min(cp[e.probeA], cr[e.referenceA]) + std::min(cp[e.probeB], cr[e.referenceB]) - 2;
+  };
 
   for (int i = 0; i < list.count(); ++i) {
-    pairEnds(list[i], probe, reference, pA, rA, pB, rB);
-    count_up(cp[pA]);
-    count_up(cr[rA]);
-    count_up(cp[pB]);
-    count_up(cr[rB]);
+    const PairEnds e = pairEnds(list[i], probe, reference);
+    count_up(cp[e.probeA]);
+    count_up(cr[e.referenceA]);
+    count_up(cp[e.probeB]);
+    count_up(cr[e.referenceB]);
   }
   for (int i = 0; i < list.count(); ++i) {
-    pairEnds(list[i], probe, reference, pA, rA, pB, rB);
-    segmentValues_[list[i].referenceSegment] = static_cast<int16_t>(value());
+    segmentValues_[list[i].referenceSegment] =
+        static_cast<int16_t>(value(pairEnds(list[i], probe, reference)));
   }
   // Pairs joined to no other pair stop supporting the ones they touch.
   for (int i = 0; i < list.count(); ++i) {
     if (segmentValues_[list[i].referenceSegment] != 0) continue;
-    pairEnds(list[i], probe, reference, pA, rA, pB, rB);
-    count_down(cp[pA]);
-    count_down(cr[rA]);
-    count_down(cp[pB]);
-    count_down(cr[rB]);
+    const PairEnds e = pairEnds(list[i], probe, reference);
+    count_down(cp[e.probeA]);
+    count_down(cr[e.referenceA]);
+    count_down(cp[e.probeB]);
+    count_down(cr[e.referenceB]);
   }
   return list.removeWhere([&](const ParSegmentos& pair) {
-    pairEnds(pair, probe, reference, pA, rA, pB, rB);
-    const int v = value();
+    const int v = value(pairEnds(pair, probe, reference));
     segmentValues_[pair.referenceSegment] = static_cast<int16_t>(v);
     // A pair that took its counts back reads below 0: it is as alone as one
     // that reads 0.

@@ -107,8 +107,8 @@ class OvIdentificadorV1 : public OvIdentificadorBase {
   int connectivityFilter(ListaParesSegmentos& list, const OvTemplate& probe,
                          const OvTemplate& reference, OnRemove onRemove);
   // The correspondences (probe, reference) of a pair's two ends.
-  void pairEnds(const ParSegmentos& pair, const OvTemplate& probe, const OvTemplate& reference,
-                int& pA, int& rA, int& pB, int& rB) const;
+  static PairEnds pairEnds(const ParSegmentos& pair, const OvTemplate& probe,
+                           const OvTemplate& reference);
   bool emptyTemplates(const OvTemplate& probe, const OvTemplate& reference,
                       const char* method) const;
   static bool hasNoSegments(const OvTemplate& probe, const OvTemplate& reference);

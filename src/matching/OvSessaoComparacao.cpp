@@ -207,12 +207,10 @@ int OvSessaoComparacao::paresMinuciasDaLista() {
   const ListaParesSegmentos& list = matcher_->mainList();
   int count = 0;
   for (int i = 0; i < list.count(); ++i) {
-    const TemplateEdge& p = probe_->edge(list[i].probeSegment);
-    const TemplateEdge& r = candidate_->edge(list[i].referenceSegment);
-    const int ra = list[i].inverted ? r.b : r.a;
-    const int rb = list[i].inverted ? r.a : r.b;
-    if (!addCandidate(count, p.a, ra, kListPairsLimit)) break;
-    if (!addCandidate(count, p.b, rb, kListPairsLimit)) break;
+    const PairEnds e = pair_ends(list[i], probe_->edge(list[i].probeSegment),
+                                 candidate_->edge(list[i].referenceSegment));
+    if (!addCandidate(count, e.probeA, e.referenceA, kListPairsLimit)) break;
+    if (!addCandidate(count, e.probeB, e.referenceB, kListPairsLimit)) break;
   }
   return count;
 }
