@@ -44,12 +44,9 @@ long mismatches(int first, int step, int last, std::vector<std::pair<int, int>>*
 
 }  // namespace
 
-TEST(IsqrtNewton, KnownRoots) {
-  EXPECT_EQ(isqrtNewton(0, 0), 0);
-  EXPECT_EQ(isqrtNewton(2, 4), 5);  // one above the rounded root of 20
-  EXPECT_EQ(isqrtNewton(3, 4), 5);
-  EXPECT_EQ(isqrtNewton(59, 3482), 3483);  // single-precision rounding decides
-  EXPECT_EQ(isqrtNewton(65535, 65535), 92680);
+TEST(IsqrtNewton, RootsWhereRoundingDecides) {
+  EXPECT_EQ(isqrtNewton(59, 3482), 3483);  // exact root 3482.5 less a little
+  EXPECT_EQ(isqrtNewton(65535, 65535), 92680);  // the largest sum, rounded in float
 }
 
 TEST(IsqrtNewton, AgreesWithNewtonOnEveryPairOfDistances) {
