@@ -1,42 +1,11 @@
 // An engine allocates what it needs once: identifying a candidate, mate or
-// stranger, asks the heap for nothing. The binary counts every global
-// operator new, the non-throwing ones included (the aligned forms, which only
-// the platform arena uses, are left to the library).
+// stranger, asks the heap for nothing (the probe counts every global
+// operator new of the binary).
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "AllocationProbe.h"
 #include "SyntheticFinger.h"
 #include "matching/OvSessaoComparacao.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(n == 0 ? 1 : n);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& tag) noexcept {
-  return operator new(n, tag);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace dactyra::test {
 namespace {
@@ -58,15 +27,15 @@ TEST(IdentificationAllocations, NonePerCandidate) {
   int score = 0;
   for (const auto& c : candidates) engine.identifica(c.data(), &score);  // first use settles
 
-  const long before = allocations.load();
   int mateScore = 0;
+  AllocationProbe probeHeap;
   for (int round = 0; round < 3; ++round) {
     for (const auto& c : candidates) {
       EXPECT_GE(engine.identifica(c.data(), &score), 0);
       if (&c == &candidates[0]) mateScore = score;
     }
   }
-  EXPECT_EQ(allocations.load() - before, 0);
+  EXPECT_EQ(probeHeap.requests(), 0u);
   EXPECT_GE(mateScore, engine.identifyParams().p4);  // the comparisons did real work
 }
 
