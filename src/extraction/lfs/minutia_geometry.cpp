@@ -34,6 +34,31 @@ int block_direction_at(const ImageMaps& maps, int blocksize, int x, int y) {
   return maps.dir(bx, by);
 }
 
+int flow_direction_at(const ImageMaps& maps, int blocksize, int x, int y, int numDirections) {
+  const int own = block_direction_at(maps, blocksize, x, y);
+  if (own < 0) return own;
+  // Block centres around the point, weighted bilinearly.
+  const double fx = (x + 0.5) / blocksize - 0.5, fy = (y + 0.5) / blocksize - 0.5;
+  const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+  const double ax = fx - x0, ay = fy - y0;
+  double c = 0.0, s = 0.0;
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 2; ++i) {
+      const int bx = x0 + i, by = y0 + j;
+      if (bx < 0 || by < 0 || bx >= maps.mw || by >= maps.mh) continue;
+      const int d = maps.dir(bx, by);
+      if (d < 0) continue;
+      const double w = (i ? ax : 1 - ax) * (j ? ay : 1 - ay);
+      const double a = 2.0 * M_PI * d / numDirections;
+      c += w * std::cos(a);
+      s += w * std::sin(a);
+    }
+  if (std::hypot(c, s) < 1e-9) return own;
+  double a = std::atan2(s, c);
+  if (a < 0) a += 2 * M_PI;
+  return static_cast<int>(std::lround(a * numDirections / (2 * M_PI))) % numDirections;
+}
+
 bool block_high_curve_at(const ImageMaps& maps, int blocksize, int x, int y) {
   if (x < 0 || y < 0 || maps.high_curve.empty()) return false;
   const int bx = x / blocksize, by = y / blocksize;

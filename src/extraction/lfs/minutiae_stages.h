@@ -28,6 +28,10 @@ struct BinaryView {
 // map the direction is -1 and there is no curvature flag.
 int block_direction_at(const ImageMaps& maps, int blocksize, int x, int y);
 bool block_high_curve_at(const ImageMaps& maps, int blocksize, int x, int y);
+// The block flow at pixel (x, y): the doubled-angle bilinear blend of the
+// valid directions of the four block centres around it, or -1 where the
+// pixel's own block has none.
+int flow_direction_at(const ImageMaps& maps, int blocksize, int x, int y, int numDirections);
 // Blocks with a direction among the 8 neighbours of block (bx, by).
 int valid_block_neighbours(const ImageMaps& maps, int bx, int by);
 

@@ -116,7 +116,9 @@ class CandidateDetector {
     if (highCurve) {
       if (!curvedDirection(c)) return;
     } else {
-      c.direction = straightDirection(scan, d, c.appearing != 0);
+      // The flow at the feature itself, not at the centre of its block.
+      c.direction = straightDirection(scan, flow_direction_at(maps_, p_.blocksize, c.x, c.y, nd),
+                                      c.appearing != 0);
       if (!bodyAhead(c)) return;
     }
     if (isDuplicate(c)) return;

@@ -100,4 +100,29 @@ TEST(MinutiaGeometry, DirectionsRunClockwiseFromUp) {
   EXPECT_EQ(lfs::direction_distance(0, 32, 32), 32);
 }
 
+// The flow at a pixel blends the four block centres around it by their axes
+// (so 30 and 2 meet at 0, not at 16) and ignores blocks without direction.
+TEST(MinutiaGeometry, FlowAtAPixelBlendsTheNearestBlockCentres) {
+  BinaryFixture f(32, 16, 4);  // 4 x 2 blocks
+  f.maps.dir(1, 0) = 12;
+  f.maps.dir(1, 1) = 12;
+  f.maps.dir(2, 0) = 30;
+  f.maps.dir(2, 1) = 30;
+  f.maps.dir(3, 0) = 2;
+  f.maps.dir(3, 1) = -1;
+  const struct {
+    int x, y, expected;
+  } cases[] = {
+      {3, 3, 4},     // next to a block centre: its own direction
+      {7, 3, 7},     // the two pixels either side of halfway between 4 and 12
+      {8, 3, 9},
+      {23, 3, 0},    // either side of halfway between 30 and 2: across the axis
+      {24, 3, 0},
+      {20, 11, 30},  // beside the block without direction, which does not count
+      {28, 12, -1},  // in that block: none
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(lfs::flow_direction_at(f.maps, 8, c.x, c.y, 32), c.expected) << c.x << "," << c.y;
+}
+
 }  // namespace
