@@ -58,6 +58,7 @@ TEST_F(DisplayConcurrencyTest, ColourChangesNeverTearARunningRender) {
     for (int i = 0; !done.load(); ++i) {
       const COLORREF c = i % 2 ? kFirst : kSecond;
       OvSetBiometricDisplayColors(c, c, c, c, c, c);
+      std::this_thread::yield();  // leave the colour lock to the renders now and then
     }
   });
   for (int render = 0; render < 60; ++render) {
@@ -78,16 +79,17 @@ TEST_F(DisplayConcurrencyTest, RendersOfAContextBeingMatchedSeeAWholeResult) {
   const auto reference = spreadTemplate(3);
   int score = 0;
   ASSERT_GE(OvVerify(query.data(), reference.data(), &score, 0), 0);
-  std::atomic<bool> done{false};
+  // A bounded number of calls on each side: the context's mutex is not fair,
+  // so a matcher looping until the renders end could starve them.
+  constexpr int kCalls = 30;
   std::thread matcher([&] {
     int s = 0;
-    while (!done.load()) EXPECT_GE(OvVerify(query.data(), reference.data(), &s, 0), 0);
+    for (int i = 0; i < kCalls; ++i) EXPECT_GE(OvVerify(query.data(), reference.data(), &s, 0), 0);
   });
-  for (int render = 0; render < 30; ++render) {
+  for (int render = 0; render < kCalls; ++render) {
     Picture picture(320, 240);
     ASSERT_EQ(OvBiometricDisplayRaw(query.data(), grey.data(), 320, 240, 500, picture.data(), 0), 0);
   }
-  done = true;
   matcher.join();
 }
 
