@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -107,8 +108,10 @@ void BM_OvExtract(benchmark::State& state) {
 }
 BENCHMARK(BM_OvExtract)->Arg(1)->Arg(2)->ArgName("db")->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-// Every iteration extracts each DB1 image once on each of `threads` contexts
-// from as many threads.
+// Every iteration extracts each DB1 image `threads` times, on `threads`
+// contexts from as many threads; each thread takes the next image from a
+// shared counter, as a host spreading a batch over its contexts would, so a
+// thread on a slower processor does not hold the others up.
 void BM_OvExtractThreads(benchmark::State& state) {
   const auto& set = images(1);
   if (set.empty()) {
@@ -123,14 +126,16 @@ void BM_OvExtractThreads(benchmark::State& state) {
   }
   std::vector<double> cpuSeconds(threads, 0.0);
   std::vector<long> waits(threads, 0), preemptions(threads, 0);
+  const size_t batch = set.size() * static_cast<size_t>(threads);
   for (auto _ : state) {
+    std::atomic<size_t> next{0};
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t)
       workers.emplace_back([&, t] {
         const double start = thread_cpu_seconds();
         rusage before{}, after{};
         getrusage(RUSAGE_THREAD, &before);
-        for (const Image& image : set) benchmark::DoNotOptimize(extract(image, ctx[t]));
+        for (size_t i; (i = next++) < batch;) benchmark::DoNotOptimize(extract(set[i % set.size()], ctx[t]));
         getrusage(RUSAGE_THREAD, &after);
         cpuSeconds[t] += thread_cpu_seconds() - start;
         waits[t] += after.ru_nvcsw - before.ru_nvcsw;
