@@ -1,6 +1,7 @@
 #include "frame/OvMaquinaVirtualIT.h"
 
 #include <dirent.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -318,7 +319,9 @@ TEST(OvMaquinaVirtualITConsole, TimeLinesHaveTheirFixedForm) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(mqv.imprimeTempo(), 0);
   const std::string line = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(line.rfind("mqv Tempo   0.0 |   0.0\n", 0), 0u) << line;
+  // The figures are seconds since the last mark and since construction, each
+  // in five columns with one decimal; on a busy machine they need not be 0.0.
+  EXPECT_THAT(line, testing::MatchesRegex("mqv Tempo [ 0-9]{3}\\.[0-9] \\| [ 0-9]{3}\\.[0-9]\n")) << line;
 }
 
 }  // namespace
