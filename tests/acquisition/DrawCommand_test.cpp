@@ -1,7 +1,6 @@
 // "dactyra draw" as a user runs it, on the FVC images when they are present.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,27 +11,15 @@
 #include <vector>
 
 #include "support/test_data.h"
+#include "support/tool_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-  int exitCode;
-  std::string output;  // standard output and standard error
-};
+using dactyra::test::ToolRun;
 
-ToolRun run(const std::string& arguments) {
-  const std::string command = std::string(DACTYRA_TOOL) + " " + arguments + " 2>&1";
-  ToolRun result{-1, {}};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return result;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.output.append(buffer, n);
-  const int status = pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
+ToolRun run(const std::string& arguments) { return dactyra::test::runTool(DACTYRA_TOOL, arguments); }
 
 // A colour PNG read back as red, green, blue bytes (empty when unreadable).
 struct Rgb {

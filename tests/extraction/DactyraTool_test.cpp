@@ -3,7 +3,6 @@
 // when the reference data is present.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,27 +12,15 @@
 
 #include "support/synthetic_print.h"
 #include "support/test_data.h"
+#include "support/tool_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-  int exitCode;
-  std::string output;  // standard output and standard error
-};
+using dactyra::test::ToolRun;
 
-ToolRun run(const std::string& arguments) {
-  const std::string command = std::string(DACTYRA_TOOL) + " " + arguments + " 2>&1";
-  ToolRun result{-1, {}};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return result;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.output.append(buffer, n);
-  const int status = pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
+ToolRun run(const std::string& arguments) { return dactyra::test::runTool(DACTYRA_TOOL, arguments); }
 
 void write_pgm(const fs::path& path, const dactyra::test::SyntheticPrint& print) {
   std::ofstream out(path, std::ios::binary);
