@@ -29,6 +29,13 @@ struct BinaryFixture {
   }
 
   lfs::BinaryView view() { return {pixels.data(), width, height}; }
+  // The candidates the pixel-pair scans find on this image and its maps.
+  std::vector<lfs::Candidate> detect() {
+    std::vector<lfs::Candidate> found;
+    lfs::BinaryView v = view();
+    lfs::detect_minutiae_V2(found, v, maps, params);
+    return found;
+  }
   uint8_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
   void set(int x, int y, uint8_t v) {
     if (x >= 0 && y >= 0 && x < width && y < height) pixels[static_cast<size_t>(y) * width + x] = v;

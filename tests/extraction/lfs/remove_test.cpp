@@ -11,12 +11,7 @@ namespace {
 using dactyra::test::BinaryFixture;
 using lfs::Candidate;
 
-std::vector<Candidate> detect(BinaryFixture& f) {
-  std::vector<Candidate> found;
-  lfs::BinaryView view = f.view();
-  lfs::detect_minutiae_V2(found, view, f.maps, f.params);
-  return found;
-}
+std::vector<Candidate> detect(BinaryFixture& f) { return f.detect(); }
 
 int count_near(const std::vector<Candidate>& m, double x, double y, double r) {
   int n = 0;

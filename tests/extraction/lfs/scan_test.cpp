@@ -10,12 +10,7 @@ namespace {
 using dactyra::test::BinaryFixture;
 using lfs::Candidate;
 
-std::vector<Candidate> detect(BinaryFixture& f) {
-  std::vector<Candidate> found;
-  lfs::BinaryView view = f.view();
-  lfs::detect_minutiae_V2(found, view, f.maps, f.params);
-  return found;
-}
+std::vector<Candidate> detect(BinaryFixture& f) { return f.detect(); }
 
 // One ridge (radius 2) whose rounded tip lies at the image centre and whose
 // body runs off the image along minutia direction `body`; the block map
