@@ -24,11 +24,12 @@ int check_minutiae_parms(const LFSPARMS& p) {
 }
 
 int lfs_detect_minutiae_V2(std::vector<Candidate>& minutiae, ImageMaps& maps, std::vector<std::uint8_t>& bdata,
-                           const unsigned char* idata, int iw, int ih, const LFSPARMS& params) {
+                           const unsigned char* idata, int iw, int ih, const LFSPARMS& params,
+                           std::vector<std::uint8_t>* normalised) {
   minutiae.clear();
   int ret = check_minutiae_parms(params);
   if (ret != 0) return ret;
-  ret = gen_maps_and_binary(maps, bdata, idata, iw, ih, params);
+  ret = gen_maps_and_binary(maps, bdata, idata, iw, ih, params, normalised);
   if (ret != 0) return ret;
   BinaryView image{bdata.data(), iw, ih};
   detect_minutiae_V2(minutiae, image, maps, params);

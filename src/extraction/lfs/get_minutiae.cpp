@@ -73,15 +73,15 @@ int run(Outputs& out, int& mw, int& mh, unsigned char* idata, int iw, int ih, in
         const LFSPARMS& params) {
   std::vector<lfs::Candidate> found;
   lfs::ImageMaps maps;
-  std::vector<std::uint8_t> bdata;
-  int ret = lfs::lfs_detect_minutiae_V2(found, maps, bdata, idata, iw, ih, params);
+  std::vector<std::uint8_t> bdata, normalised;
+  int ret = lfs::lfs_detect_minutiae_V2(found, maps, bdata, idata, iw, ih, params, &normalised);
   if (ret != 0) return ret;
   const std::vector<int> quality = lfs::gen_quality_map(maps);
   out.minutiae = to_minutiae(found);
   if (out.minutiae == nullptr) return lfs::kErrOutOfMemory;
   if ((ret = lfs::count_minutiae_ridges(out.minutiae, bdata.data(), iw, ih, params)) != 0) return ret;
-  ret = lfs::combined_minutia_quality(out.minutiae, quality.data(), maps.mw, maps.mh, params.blocksize, idata,
-                                      iw, ih, id, ppmm);
+  ret = lfs::combined_minutia_quality(out.minutiae, quality.data(), maps.mw, maps.mh, params.blocksize,
+                                      normalised.data(), iw, ih, id, ppmm);
   if (ret != 0) return ret;
   out.quality = malloc_copy(quality);
   out.direction = malloc_copy(maps.direction);

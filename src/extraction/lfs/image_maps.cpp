@@ -330,10 +330,17 @@ void gen_high_curve_map(ImageMaps& m, const LFSPARMS& p) {
   }
 }
 
+// First image row (or column) of the window of block b. Windows stay inside
+// the image where it is large enough, so that the step from the image to the
+// padding never reads as a ridge edge.
+int window_start_of(int b, int size, const LFSPARMS& p) {
+  const int start = b * p.blocksize - p.windowoffset;
+  return size < p.windowsize ? start : std::clamp(start, 0, size - p.windowsize);
+}
+
 }  // namespace
 
-int gen_image_maps(ImageMaps& m, const PaddedImage& image6, int iw, int ih,
-                   const DetectorTables& t, const LFSPARMS& p) {
+void gen_low_contrast_map(ImageMaps& m, const PaddedImage& image6, int iw, int ih, const LFSPARMS& p) {
   const int bs = p.blocksize;
   m.mw = (iw + bs - 1) / bs;
   m.mh = (ih + bs - 1) / bs;
@@ -342,24 +349,19 @@ int gen_image_maps(ImageMaps& m, const PaddedImage& image6, int iw, int ih,
   m.low_contrast.assign(blocks, 0);
   m.low_flow.assign(blocks, 0);
   m.high_curve.assign(blocks, 0);
-
-  // Windows stay inside the image where it is large enough, so that the
-  // step from the image to the padding never reads as a ridge edge.
-  auto window_start = [&](int b, int size) {
-    const int start = b * bs - p.windowoffset;
-    return size < p.windowsize ? start : std::clamp(start, 0, size - p.windowsize);
-  };
-  auto window_origin = [&](int bx, int by) {
-    return image6.at(window_start(bx, iw), window_start(by, ih));
-  };
   for (int by = 0; by < m.mh; ++by) {
     for (int bx = 0; bx < m.mw; ++bx) {
       m.low_contrast[static_cast<size_t>(by) * m.mw + bx] =
-          is_low_contrast(window_origin(bx, by), image6.width, p.windowsize,
-                          p.percentile_min_max, p.min_contrast_delta);
+          is_low_contrast(image6.at(window_start_of(bx, iw, p), window_start_of(by, ih, p)), image6.width,
+                          p.windowsize, p.percentile_min_max, p.min_contrast_delta);
     }
   }
   open_close(m.low_contrast, m.mw, m.mh);
+}
+
+int gen_direction_maps(ImageMaps& m, const PaddedImage& image6, int iw, int ih, const DetectorTables& t,
+                       const LFSPARMS& p) {
+  auto window_start = [&](int b, int size) { return window_start_of(b, size, p); };
 
   // Directions from wave powers, a band of block rows at a time, so that
   // the powers and the views held stay small whatever the image size.
@@ -431,6 +433,12 @@ int gen_image_maps(ImageMaps& m, const PaddedImage& image6, int iw, int ih,
   smooth_direction_map(m, t.dir2rad, p);
   gen_high_curve_map(m, p);
   return 0;
+}
+
+int gen_image_maps(ImageMaps& m, const PaddedImage& image6, int iw, int ih, const DetectorTables& t,
+                   const LFSPARMS& p) {
+  gen_low_contrast_map(m, image6, iw, ih, p);
+  return gen_direction_maps(m, image6, iw, ih, t, p);
 }
 
 }  // namespace lfs

@@ -186,6 +186,39 @@ struct ImageMaps {
 int gen_image_maps(ImageMaps& maps, const PaddedImage& image6, int iw, int ih,
                    const DetectorTables& tables, const LFSPARMS& parms);
 
+// The two halves of gen_image_maps. The first sizes every map and fills the
+// low-contrast one; the second fills the others, skipping low-contrast
+// blocks, and may read a different image of the same size.
+void gen_low_contrast_map(ImageMaps& maps, const PaddedImage& image6, int iw, int ih, const LFSPARMS& parms);
+int gen_direction_maps(ImageMaps& maps, const PaddedImage& image6, int iw, int ih,
+                       const DetectorTables& tables, const LFSPARMS& parms);
+
+// Grey mean and spread the detector works at. The print's pixels are mapped
+// linearly onto them, so that the flow thresholds and the minutia
+// reliability judge the ridges rather than how light or faint the sensor made
+// them. The maps see a gain of at most kMapsMaxGain: a faint print is lifted a
+// little, but sensor noise on a bare background is never raised to ridge
+// contrast. The reliability sees the full gain, so that its contrast and
+// balance terms compare each neighbourhood with the print as a whole.
+constexpr double kPrintMeanGrey = 127.0;
+constexpr double kPrintGreySpread = 64.0;
+constexpr double kMapsMaxGain = 1.25;
+
+// Mean and standard deviation of the pixels of the blocks that are not low
+// contrast; kPrintMeanGrey and kPrintGreySpread when there are none.
+struct GreyStats {
+  double mean = kPrintMeanGrey;
+  double spread = kPrintGreySpread;
+};
+GreyStats print_grey_stats(const unsigned char* idata, int iw, int ih, const std::vector<int>& low_contrast,
+                           int blocksize);
+
+// The image with `stats` moved to kPrintMeanGrey and kPrintGreySpread, the
+// gain limited to max_gain and values clamped to 0..255; a copy when the
+// spread is below one grey level.
+std::vector<uint8_t> normalize_grey(const unsigned char* idata, int iw, int ih, const GreyStats& stats,
+                                    double max_gain);
+
 // Quality levels 0..4 per block from the four maps.
 std::vector<int> gen_quality_map(const ImageMaps& maps);
 
@@ -195,9 +228,11 @@ int binarize_V2(std::vector<uint8_t>& bdata, const PaddedImage& image6, int iw, 
                 const ImageMaps& maps, const DetectorTables& tables, const LFSPARMS& parms);
 
 // The whole first half on an 8-bit image: checks, set-up, padding, 6-bit
-// reduction, maps and binarisation. 0, or a negative code (messages for
-// -580 are written here).
+// reduction, the low-contrast map, grey normalisation, the other maps and
+// binarisation. When `normalised` is given it receives the image normalised
+// with the full gain, for the minutia reliability. 0, or a negative code
+// (messages for -580 are written here).
 int gen_maps_and_binary(ImageMaps& maps, std::vector<uint8_t>& bdata, const unsigned char* idata,
-                        int iw, int ih, const LFSPARMS& parms);
+                        int iw, int ih, const LFSPARMS& parms, std::vector<uint8_t>* normalised = nullptr);
 
 }  // namespace lfs

@@ -128,10 +128,12 @@ int append_minutia(MINUTIAE* minutiae, const MINUTIA& record);
 int check_minutiae_parms(const LFSPARMS& params);
 
 // The whole detector on an 8-bit image: maps, binary image (edited by the
-// removal steps) and the surviving minutiae sorted by y, then x. 0, or a
-// negative code.
+// removal steps) and the surviving minutiae sorted by y, then x; when
+// `normalised` is given, also the contrast-normalised image the maps were
+// made from. 0, or a negative code.
 int lfs_detect_minutiae_V2(std::vector<Candidate>& minutiae, ImageMaps& maps, std::vector<std::uint8_t>& bdata,
-                           const unsigned char* idata, int iw, int ih, const LFSPARMS& params);
+                           const unsigned char* idata, int iw, int ih, const LFSPARMS& params,
+                           std::vector<std::uint8_t>* normalised = nullptr);
 
 // Sets each minutia's reliability from the quality level of its block and the
 // grey statistics around it in the 8-bit image. 0, or a negative code.

@@ -260,6 +260,44 @@ TEST(GetMinutiae, ReliabilityIsHighInCleanAreasAndLowInANoisePatch) {
   EXPECT_GE(cleanHigh, 0.8 * clean);
 }
 
+// How light or faint the sensor renders a print must not decide how
+// reliable its minutiae are: the same print, dark and contrasty or light and
+// faint, gives the same minutiae at nearly the same reliability.
+TEST(GetMinutiae, ReliabilityDoesNotDependOnExposure) {
+  auto render = [](double mean, double amplitude) {
+    dactyra::test::PrintStyle style;
+    style.mean = mean;
+    style.amplitude = amplitude;
+    return dactyra::test::make_random_minutiae_print(288, 288, 30.0, 16, 56, 11, style);
+  };
+  SyntheticPrint reference = render(128, 60);
+  Detection base(reference);
+  ASSERT_EQ(base.ret, 0);
+  ASSERT_GT(base.minutiae->num, 10);
+  const struct {
+    const char* what;
+    double mean, amplitude;
+  } exposures[] = {{"light and faint", 200, 20}, {"dark", 70, 45}, {"contrasty", 128, 110}};
+  for (const auto& e : exposures) {
+    SyntheticPrint p = render(e.mean, e.amplitude);
+    Detection d(p);
+    ASSERT_EQ(d.ret, 0) << e.what;
+    int paired = 0, agreeing = 0;
+    for (int i = 0; i < base.minutiae->num; ++i) {
+      const MINUTIA& a = *base.minutiae->list[i];
+      for (int j = 0; j < d.minutiae->num; ++j) {
+        const MINUTIA& b = *d.minutiae->list[j];
+        if (std::abs(a.x - b.x) > 3 || std::abs(a.y - b.y) > 3) continue;
+        ++paired;
+        agreeing += std::fabs(a.reliability - b.reliability) <= 0.1;
+        break;
+      }
+    }
+    EXPECT_GE(paired, 0.9 * base.minutiae->num) << e.what;
+    EXPECT_GE(agreeing, 0.9 * paired) << e.what;
+  }
+}
+
 // Uniform noise shows no ridge flow: most of its blocks end without
 // direction, so few ridges are drawn through it, and what is found there is
 // below the reliability of a usable minutia.
