@@ -91,6 +91,9 @@ constexpr LFSPARMS library_set() {
   p.highcurv_vorticity_min = 10;
   p.highcurv_curvature_min = 10;
   p.fork_interval = 4;
+  // Dry prints break ridges into dashes with gaps that can exceed 8 px; the
+  // overlap step's lateral bound keeps ends of neighbouring ridges apart.
+  p.max_overlap_dist = 14;
   return p;
 }
 

@@ -200,6 +200,10 @@ void remove_hooks(std::vector<Candidate>& m, const BinaryView& image, const LFSP
   });
 }
 
+// Across a gap in a dry or faint ridge, the two ends lie at most this far
+// to either side of the line through one of them along its direction (px).
+constexpr double kMaxBreakOffset = 4.0;
+
 void remove_overlaps(std::vector<Candidate>& m, const BinaryView& image, const LFSPARMS& p) {
   const int full = 2 * p.num_directions;
   remove_pairs(m, p.max_overlap_dist, [&](const Candidate& a, const Candidate& b) {
@@ -207,10 +211,14 @@ void remove_overlaps(std::vector<Candidate>& m, const BinaryView& image, const L
       return false;
     // One ridge (or valley) broken in two: each end faces the other across
     // the gap, and the line between them crosses nothing else.
-    const int toB = vector_to_direction(b.x - a.x, b.y - a.y, p.num_directions);
     if (b.x == a.x && b.y == a.y) return true;
-    if (direction_distance(toB, (a.direction + p.num_directions) % full, p.num_directions) > full / 8)
-      return false;
+    // The other end lies ahead of this one's open side, on its ridge's line:
+    // ends of neighbouring ridges are a ridge period (about 9 px) apart.
+    double ux, uy;
+    direction_to_vector(a.direction, p.num_directions, ux, uy);
+    const double ahead = -((b.x - a.x) * ux + (b.y - a.y) * uy);
+    const double aside = std::abs((b.x - a.x) * uy - (b.y - a.y) * ux);
+    if (ahead <= 0 || aside > kMaxBreakOffset) return false;
     int *xs = nullptr, *ys = nullptr, n = 0;
     if (line_points(&xs, &ys, &n, a.x, a.y, b.x, b.y) != 0) return false;
     int transitions = 0;

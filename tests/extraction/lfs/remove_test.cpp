@@ -110,15 +110,31 @@ TEST(RemoveFalseMinutiae, HooksGo) {
   EXPECT_EQ(count_near(m, 20, 40, 3), 1);
 }
 
-TEST(RemoveFalseMinutiae, OverlapsOfABrokenRidgeGo) {
-  BinaryFixture f = with_true_ending();
-  f.capsule(60, 0, 60, 40, 2.0);
-  f.capsule(60, 46, 60, 120, 2.0);  // the same ridge after a small gap
-  std::vector<Candidate> m = detect(f);
-  ASSERT_EQ(count_near(m, 60, 43, 5), 2);
-  lfs::remove_overlaps(m, f.view(), f.params);
-  EXPECT_EQ(count_near(m, 60, 43, 5), 0);
-  EXPECT_EQ(count_near(m, 20, 40, 3), 1);
+// Facing endings across a gap: the two ends of one broken ridge go, even
+// across a dry print's longer gaps; ends of neighbouring ridges, a ridge
+// period to the side, stay.
+TEST(RemoveFalseMinutiae, OverlapsOfABrokenRidgeGoAndNeighbouringRidgesStay) {
+  struct Case {
+    const char* name;
+    int upperX, upperEnd, lowerX, lowerStart;
+    bool removed;
+  } const cases[] = {
+      {"small gap", 60, 40, 60, 46, true},
+      {"long gap", 60, 34, 60, 50, true},
+      {"gap with a slight step", 59, 34, 62, 48, true},
+      {"neighbouring ridges", 68, 32, 60, 46, false},
+  };
+  for (const Case& c : cases) {
+    BinaryFixture f = with_true_ending();
+    f.capsule(c.upperX, 0, c.upperX, c.upperEnd, 2.0);
+    f.capsule(c.lowerX, c.lowerStart, c.lowerX, 120, 2.0);
+    std::vector<Candidate> m = detect(f);
+    const double cx = (c.upperX + c.lowerX) / 2.0, cy = (c.upperEnd + c.lowerStart) / 2.0;
+    ASSERT_EQ(count_near(m, cx, cy, 9), 2) << c.name;
+    lfs::remove_overlaps(m, f.view(), f.params);
+    EXPECT_EQ(count_near(m, cx, cy, 9), c.removed ? 0 : 2) << c.name;
+    EXPECT_EQ(count_near(m, 20, 40, 3), 1) << c.name;
+  }
 }
 
 TEST(RemoveFalseMinutiae, MalformationsGoAndEvenRidgesStay) {

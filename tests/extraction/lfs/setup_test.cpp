@@ -15,12 +15,13 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-TEST(Setup, LibraryRecordChangesFourPublishedValues) {
+TEST(Setup, LibraryRecordChangesFivePublishedValues) {
   LFSPARMS expected = lfsparms_V2;
   expected.num_directions = 32;
   expected.highcurv_vorticity_min = 10;
   expected.highcurv_curvature_min = 10;
   expected.fork_interval = 4;
+  expected.max_overlap_dist = 14;
   EXPECT_EQ(std::memcmp(&expected, &lfsparms_dactyra, sizeof(LFSPARMS)), 0);
   EXPECT_EQ(lfsparms_V2.num_directions, 16);
   EXPECT_EQ(lfsparms_V2.blocksize, 8);
