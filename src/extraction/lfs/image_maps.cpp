@@ -114,8 +114,9 @@ void open_close(std::vector<int>& flags, int mw, int mh) {
   pass(true);
 }
 
-// Direction of one block from its wave powers, or -1 (low flow).
-int direction_from_powers(const float* powers, int num_waves, int n, const LFSPARMS& p) {
+// Direction of one block from its wave powers, or -1 (low flow). `peak` is
+// the direction of the sharpest wave, whether or not it passed.
+int direction_from_powers(const float* powers, int num_waves, int n, const LFSPARMS& p, int& peak) {
   struct Wave {
     double powmax, pownorm;
     int dir;
@@ -139,6 +140,7 @@ int direction_from_powers(const float* powers, int num_waves, int n, const LFSPA
   for (int w = first; w < num_waves; ++w) order[count++] = w;
   std::stable_sort(order.begin(), order.begin() + count,
                    [&](int a, int b) { return waves[a].pownorm > waves[b].pownorm; });
+  peak = waves[order[0]].dir;
   if (waves[0].powmax <= p.powmax_max) {
     for (int i = 0; i < count; ++i) {
       const Wave& w = waves[order[i]];
@@ -156,6 +158,50 @@ int direction_from_powers(const float* powers, int num_waves, int n, const LFSPA
     if (pw[left] >= need || pw[right] >= need) return w.dir;
   }
   return -1;
+}
+
+// Faint ridges: a block whose wave peak failed the flow tests but points the
+// way the flow two blocks around it runs holds ridges too faint or too broken
+// for the tests, not noise. That ring, rather than the adjacent blocks,
+// judges it: their windows share two thirds of the block's pixels in each
+// axis and so agree with it even on noise, those of the ring only a third.
+// It must be mostly valid and agree with itself (doubled-angle mean length).
+constexpr int kFaintRingValidMin = 10;  // of its 16 blocks
+constexpr double kFaintRingStrengthMin = 0.5;
+
+// Blocks without a direction take their wave peak when it agrees with the
+// ring within dir_distance_max, and are no longer low flow. The rings are
+// read from the map as the DFT left it.
+void restore_faint_directions(ImageMaps& m, const std::vector<int>& peaks, const Dir2Rad& d2r,
+                              const LFSPARMS& p) {
+  const std::vector<int> before = m.direction;
+  const int n = d2r.num_directions;
+  for (int by = 0; by < m.mh; ++by) {
+    for (int bx = 0; bx < m.mw; ++bx) {
+      const size_t i = static_cast<size_t>(by) * m.mw + bx;
+      if (before[i] >= 0 || peaks[i] < 0) continue;
+      double c = 0.0, s = 0.0;
+      int valid = 0;
+      for (int y = by - 2; y <= by + 2; ++y) {
+        for (int x = bx - 2; x <= bx + 2; ++x) {
+          if (std::max(std::abs(x - bx), std::abs(y - by)) != 2) continue;
+          if (x < 0 || y < 0 || x >= m.mw || y >= m.mh) continue;
+          const int d = before[static_cast<size_t>(y) * m.mw + x];
+          if (d < 0) continue;
+          c += d2r.cos[d];
+          s += d2r.sin[d];
+          ++valid;
+        }
+      }
+      if (valid < kFaintRingValidMin || std::hypot(c, s) < kFaintRingStrengthMin * valid) continue;
+      double angle = std::atan2(s, c);
+      if (angle < 0) angle += 2 * kPi;
+      const int ring = static_cast<int>(std::floor(angle * n / (2 * kPi) + 0.5)) % n;
+      if (circ_dist(ring, peaks[i], n) > p.dir_distance_max) continue;
+      m.direction[i] = peaks[i];
+      m.low_flow[i] = 0;
+    }
+  }
 }
 
 // Noise: where the first directions of a 3 x 3 neighbourhood disagree, the
@@ -379,6 +425,7 @@ int gen_direction_maps(ImageMaps& m, const PaddedImage& image6, int iw, int ih, 
   std::vector<int> ends(rows), starts(rows);
   BandViews views;
   LineSums sums;
+  std::vector<int> peaks(m.direction.size(), -1);  // of blocks that failed the flow tests
   const int pad = image6.pad;
   for (int band = 0; band < m.mh; band += kBandRows) {
     const int band_end = std::min(m.mh, band + kBandRows);
@@ -413,12 +460,15 @@ int gen_direction_maps(ImageMaps& m, const PaddedImage& image6, int iw, int ih, 
         const size_t i = static_cast<size_t>(by) * m.mw + bx;
         if (m.low_contrast[i]) continue;
         const size_t j = static_cast<size_t>(by - band) * m.mw + bx;
-        m.direction[i] = direction_from_powers(powers.data() + j * nw * n, nw, n, p);
+        int peak = -1;
+        m.direction[i] = direction_from_powers(powers.data() + j * nw * n, nw, n, p, peak);
         m.low_flow[i] = m.direction[i] < 0 ? 1 : 0;
+        if (m.direction[i] < 0) peaks[i] = peak;
       }
     }
   }
 
+  restore_faint_directions(m, peaks, t.dir2rad, p);
   std::vector<int> barred = m.low_contrast;
   mark_noise_blocks(m, barred, t.dir2rad);
   const std::vector<int> order = spiral_order(m.mw, m.mh);

@@ -311,4 +311,49 @@ TEST(ImageMapsRealPrints, FvcPrintsHaveDirectionsOnThePrint) {
   }
 }
 
+// Faint and dry prints: inside the print (blocks whose 3 x 3 neighbourhood
+// is not low contrast) few blocks are low flow or without direction, so that
+// their minutiae can reach level 4. Ridges too faint or broken for the wave
+// tests keep the direction their flow shows.
+TEST(ImageMapsRealPrints, FaintPrintsKeepTheirFlowInside) {
+  const struct {
+    const char* name;
+    double max_low_flow_pct, max_hole_pct, min_level4_pct;
+  } cases[] = {
+      {"fvc2002_db2_b/109_8.bmp", 6, 6, 30},
+      {"fvc2002_db2_b/110_6.bmp", 17, 6, 38},
+      {"fvc2002_db1_b/107_8.bmp", 4.5, 2, 45},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DACTYRA_REQUIRE_DATA(path, c.name);
+    std::ifstream in(path, std::ios::binary);
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    float dx = 0, dy = 0;
+    ASSERT_EQ(bmp_load_grey(in, &pixels, &w, &h, &dx, &dy), 0);
+    FirstHalf r = first_half(pixels, w, h);
+    bmp_free(pixels);
+    ASSERT_EQ(r.rc, 0);
+    int inside = 0, low_flow = 0, holes = 0;
+    for_interior(r.maps, 1, [&](int bx, int by) {
+      for (int y = by - 1; y <= by + 1; ++y)
+        for (int x = bx - 1; x <= bx + 1; ++x)
+          if (r.maps.low_contrast[r.at(x, y)]) return;
+      ++inside;
+      low_flow += r.maps.low_flow[r.at(bx, by)];
+      holes += r.maps.dir(bx, by) < 0;
+    });
+    int above0 = 0, level4 = 0;
+    for (int q : r.quality) {
+      above0 += q > 0;
+      level4 += q == 4;
+    }
+    ASSERT_GT(inside, 500);
+    EXPECT_LE(low_flow * 100.0, c.max_low_flow_pct * inside);
+    EXPECT_LE(holes * 100.0, c.max_hole_pct * inside);
+    EXPECT_GE(level4 * 100.0, c.min_level4_pct * above0);
+  }
+}
+
 }  // namespace
