@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <string>
 
 #include "acquisition/BitmapCodec.h"
 #include "extraction/lfs/lfs_stages.h"
@@ -33,6 +34,22 @@ FirstHalf first_half(const uint8_t* pixels, int w, int h, const LFSPARMS& parms 
 
 FirstHalf first_half(SyntheticPrint& print, const LFSPARMS& parms = lfsparms_dactyra) {
   return first_half(print.data(), print.width, print.height, parms);
+}
+
+// The first half on a grey bitmap file; rc -1 when the file cannot be read.
+FirstHalf first_half_of_bitmap(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  float dx = 0, dy = 0;
+  if (bmp_load_grey(in, &pixels, &w, &h, &dx, &dy) != 0) {
+    FirstHalf failed;
+    failed.rc = -1;
+    return failed;
+  }
+  FirstHalf r = first_half(pixels, w, h);
+  bmp_free(pixels);
+  return r;
 }
 
 // Blocks at least `margin` blocks from the map edge.
@@ -292,13 +309,7 @@ TEST(ImageMapsRealPrints, FvcPrintsHaveDirectionsOnThePrint) {
   for (const char* name : {"fvc2002_db1_b/101_1.bmp", "fvc2002_db1_b/105_3.bmp", "fvc2002_db1_b/110_5.bmp"}) {
     SCOPED_TRACE(name);
     DACTYRA_REQUIRE_DATA(path, name);
-    std::ifstream in(path, std::ios::binary);
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    float dx = 0, dy = 0;
-    ASSERT_EQ(bmp_load_grey(in, &pixels, &w, &h, &dx, &dy), 0);
-    FirstHalf r = first_half(pixels, w, h);
-    bmp_free(pixels);
+    FirstHalf r = first_half_of_bitmap(path);
     ASSERT_EQ(r.rc, 0);
     int above0 = 0, level4 = 0;
     for (int q : r.quality) {
@@ -327,13 +338,7 @@ TEST(ImageMapsRealPrints, FaintPrintsKeepTheirFlowInside) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     DACTYRA_REQUIRE_DATA(path, c.name);
-    std::ifstream in(path, std::ios::binary);
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    float dx = 0, dy = 0;
-    ASSERT_EQ(bmp_load_grey(in, &pixels, &w, &h, &dx, &dy), 0);
-    FirstHalf r = first_half(pixels, w, h);
-    bmp_free(pixels);
+    FirstHalf r = first_half_of_bitmap(path);
     ASSERT_EQ(r.rc, 0);
     int inside = 0, low_flow = 0, holes = 0;
     for_interior(r.maps, 1, [&](int bx, int by) {
