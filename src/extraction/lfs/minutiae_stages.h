@@ -98,6 +98,7 @@ void remove_pointing_invblock(std::vector<Candidate>& m, const BinaryView& image
 void remove_near_invblock(std::vector<Candidate>& m, const BinaryView& image, const ImageMaps& maps,
                           const LFSPARMS& p);
 void remove_or_adjust_side_minutiae(std::vector<Candidate>& m, const BinaryView& image, const LFSPARMS& p);
+void remove_outline_endings(std::vector<Candidate>& m, const BinaryView& image, const LFSPARMS& p);
 void remove_hooks(std::vector<Candidate>& m, const BinaryView& image, const LFSPARMS& p);
 void remove_overlaps(std::vector<Candidate>& m, const BinaryView& image, const LFSPARMS& p);
 void remove_malformations(std::vector<Candidate>& m, const BinaryView& image, const ImageMaps& maps,

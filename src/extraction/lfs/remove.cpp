@@ -149,6 +149,67 @@ void remove_near_invblock(std::vector<Candidate>& m, const BinaryView& image, co
   drop_marked(m, removed);
 }
 
+namespace {
+
+// Ridges that run out at the print's outline leave rows of false endings.
+// Next to the print the background is often textured, so its blocks keep a
+// direction and the invalid-block steps miss them.
+// The region ahead of a ridge ending, where its ridge would have continued:
+// 3..24 px along its line (about two and a half ridge periods) and 2..10 px
+// to either side of it (about one period).
+constexpr int kAheadNear = 3, kAheadFar = 24, kAsideNear = 2, kAsideFar = 10;
+// A side of that region with a smaller share of ridge pixels is open.
+constexpr double kOpenSideRidgeShare = 0.2;
+// Another ending of the same row: nearer than this (px), off the line of the
+// first by at least kRowMinAside (not a gap in one ridge), and parallel to it
+// within 1/32 of the circle. Two make a row; one is often a real pair.
+constexpr double kRowRadius = 22.0, kRowMinAside = 4.0;
+constexpr int kRowNeighboursMin = 2;
+
+// Ridge share of the sparser side of the region ahead of an ending.
+double ridge_share_ahead(const BinaryView& image, const Candidate& c, double dx, double dy) {
+  int ridge[2] = {0, 0};
+  for (int s = kAheadNear; s <= kAheadFar; ++s)
+    for (int t = kAsideNear; t <= kAsideFar; ++t)
+      for (int side = 0; side < 2; ++side) {
+        const int across = side ? t : -t;
+        const int x = static_cast<int>(std::lround(c.x - dx * s - dy * across));
+        const int y = static_cast<int>(std::lround(c.y - dy * s + dx * across));
+        if (image.inside(x, y) && image.at(x, y) == kRidgePixel) ++ridge[side];
+      }
+  const int perSide = (kAheadFar - kAheadNear + 1) * (kAsideFar - kAsideNear + 1);
+  return static_cast<double>(std::min(ridge[0], ridge[1])) / perSide;
+}
+
+}  // namespace
+
+void remove_outline_endings(std::vector<Candidate>& m, const BinaryView& image, const LFSPARMS& p) {
+  const int rowDirectionTolerance = std::max(1, (2 * p.num_directions) / 32);
+  std::vector<char> removed(m.size(), 0);
+  for (size_t i = 0; i < m.size(); ++i) {
+    const Candidate& c = m[i];
+    if (c.type != RIDGE_ENDING) continue;
+    double dx, dy;
+    direction_to_vector(c.direction, p.num_directions, dx, dy);
+    if (ridge_share_ahead(image, c, dx, dy) >= kOpenSideRidgeShare) continue;
+    // One open side is common at real endings too, where a neighbouring
+    // ridge also ends or turns away; at the outline (or the image edge) a
+    // whole row of parallel ridges stops.
+    int rowNeighbours = 0;
+    for (size_t j = 0; j < m.size() && rowNeighbours < kRowNeighboursMin; ++j) {
+      const Candidate& o = m[j];
+      if (j == i || o.type != RIDGE_ENDING ||
+          direction_distance(o.direction, c.direction, p.num_directions) > rowDirectionTolerance)
+        continue;
+      const double along = (o.x - c.x) * dx + (o.y - c.y) * dy;
+      const double aside = (o.x - c.x) * dy - (o.y - c.y) * dx;
+      if (std::abs(aside) >= kRowMinAside && std::hypot(along, aside) <= kRowRadius) ++rowNeighbours;
+    }
+    if (rowNeighbours >= kRowNeighboursMin) removed[i] = 1;
+  }
+  drop_marked(m, removed);
+}
+
 void remove_or_adjust_side_minutiae(std::vector<Candidate>& m, const BinaryView& image, const LFSPARMS& p) {
   std::vector<char> removed(m.size(), 0);
   for (size_t i = 0; i < m.size(); ++i) {
@@ -337,6 +398,7 @@ void remove_false_minutia_V2(std::vector<Candidate>& minutiae, BinaryView& image
   remove_pointing_invblock(minutiae, image, maps, params);
   remove_near_invblock(minutiae, image, maps, params);
   remove_or_adjust_side_minutiae(minutiae, image, params);
+  remove_outline_endings(minutiae, image, params);
   remove_hooks(minutiae, image, params);
   remove_overlaps(minutiae, image, params);
   remove_malformations(minutiae, image, maps, params);

@@ -2,6 +2,7 @@
 // true minutia beside it stays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "binary_fixtures.h"
@@ -97,6 +98,38 @@ TEST(RemoveFalseMinutiae, SideMinutiaeGoAndTipsMoveToTheirEnd) {
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(m[0].x, 20);
   EXPECT_EQ(m[0].y, 38);
+}
+
+// Vertical ridges every 9 px; the ones listed stop at y = 40 with nothing
+// above them, the others run the full height (a crease leaves a gap instead).
+TEST(RemoveFalseMinutiae, RowsOfRidgesStoppingAtTheOutlineGoAndRealEndingsStay) {
+  struct Case {
+    const char* name;
+    std::vector<int> stopping;  // x of the ridges that end at y = 40
+    int creaseTop;              // > 0: the stopped ridges resume above this row
+    bool removed;
+  } const cases[] = {
+      {"outline", {10, 19, 28, 37, 46, 55, 64, 73, 82}, 0, true},
+      {"one ending between running ridges", {46}, 0, false},
+      {"two neighbouring ridges end together", {46, 55}, 0, false},
+      {"crease across the middle ridges", {19, 28, 37, 46, 55, 64, 73}, 32, false},
+  };
+  for (const Case& c : cases) {
+    BinaryFixture f(96, 96, 0);
+    for (int x = 10; x < 90; x += 9) {
+      const bool stops = std::find(c.stopping.begin(), c.stopping.end(), x) != c.stopping.end();
+      f.capsule(x + 1.5, stops ? 40 : -10, x + 1.5, 120, 2.0);
+      if (stops && c.creaseTop > 0) f.capsule(x + 1.5, -10, x + 1.5, c.creaseTop, 2.0);
+    }
+    std::vector<Candidate> m = detect(f);
+    int endings = 0;
+    for (int x : c.stopping) endings += count_near(m, x + 1.5, 40, 3);
+    ASSERT_EQ(endings, static_cast<int>(c.stopping.size())) << c.name;
+    lfs::remove_outline_endings(m, f.view(), f.params);
+    int kept = 0;
+    for (int x : c.stopping) kept += count_near(m, x + 1.5, 40, 3);
+    EXPECT_EQ(kept, c.removed ? 0 : endings) << c.name;
+  }
 }
 
 TEST(RemoveFalseMinutiae, HooksGo) {
