@@ -115,8 +115,11 @@ void open_close(std::vector<int>& flags, int mw, int mh) {
 }
 
 // Direction of one block from its wave powers, or -1 (low flow). `peak` is
-// the direction of the sharpest wave, whether or not it passed.
-int direction_from_powers(const float* powers, int num_waves, int n, const LFSPARMS& p, int& peak) {
+// the direction of the sharpest wave, whether or not it passed; `passing`
+// holds each wave's direction where that wave passed the flow tests on its
+// own, else -1.
+int direction_from_powers(const float* powers, int num_waves, int n, const LFSPARMS& p, int& peak,
+                          int* passing) {
   struct Wave {
     double powmax, pownorm;
     int dir;
@@ -141,6 +144,11 @@ int direction_from_powers(const float* powers, int num_waves, int n, const LFSPA
   std::stable_sort(order.begin(), order.begin() + count,
                    [&](int a, int b) { return waves[a].pownorm > waves[b].pownorm; });
   peak = waves[order[0]].dir;
+  for (int w = 0; w < num_waves; ++w) {
+    const bool passes = w >= first && waves[0].powmax <= p.powmax_max && waves[w].powmax > p.powmax_min &&
+                        waves[w].pownorm > p.pownorm_min;
+    passing[w] = passes ? waves[w].dir : -1;
+  }
   if (waves[0].powmax <= p.powmax_max) {
     for (int i = 0; i < count; ++i) {
       const Wave& w = waves[order[i]];
@@ -169,6 +177,29 @@ int direction_from_powers(const float* powers, int num_waves, int n, const LFSPA
 constexpr int kFaintRingValidMin = 10;  // of its 16 blocks
 constexpr double kFaintRingStrengthMin = 0.5;
 
+// Direction of the ring two blocks around (bx, by) in `map`, or -1 where
+// the ring is too sparse or disagrees with itself.
+int ring_direction(const std::vector<int>& map, int mw, int mh, int bx, int by, const Dir2Rad& d2r) {
+  double c = 0.0, s = 0.0;
+  int valid = 0;
+  for (int y = by - 2; y <= by + 2; ++y) {
+    for (int x = bx - 2; x <= bx + 2; ++x) {
+      if (std::max(std::abs(x - bx), std::abs(y - by)) != 2) continue;
+      if (x < 0 || y < 0 || x >= mw || y >= mh) continue;
+      const int d = map[static_cast<size_t>(y) * mw + x];
+      if (d < 0) continue;
+      c += d2r.cos[d];
+      s += d2r.sin[d];
+      ++valid;
+    }
+  }
+  if (valid < kFaintRingValidMin || std::hypot(c, s) < kFaintRingStrengthMin * valid) return -1;
+  const int n = d2r.num_directions;
+  double angle = std::atan2(s, c);
+  if (angle < 0) angle += 2 * kPi;
+  return static_cast<int>(std::floor(angle * n / (2 * kPi) + 0.5)) % n;
+}
+
 // Blocks without a direction take their wave peak when it agrees with the
 // ring within dir_distance_max, and are no longer low flow. The rings are
 // read from the map as the DFT left it.
@@ -180,26 +211,43 @@ void restore_faint_directions(ImageMaps& m, const std::vector<int>& peaks, const
     for (int bx = 0; bx < m.mw; ++bx) {
       const size_t i = static_cast<size_t>(by) * m.mw + bx;
       if (before[i] >= 0 || peaks[i] < 0) continue;
-      double c = 0.0, s = 0.0;
-      int valid = 0;
-      for (int y = by - 2; y <= by + 2; ++y) {
-        for (int x = bx - 2; x <= bx + 2; ++x) {
-          if (std::max(std::abs(x - bx), std::abs(y - by)) != 2) continue;
-          if (x < 0 || y < 0 || x >= m.mw || y >= m.mh) continue;
-          const int d = before[static_cast<size_t>(y) * m.mw + x];
-          if (d < 0) continue;
-          c += d2r.cos[d];
-          s += d2r.sin[d];
-          ++valid;
-        }
-      }
-      if (valid < kFaintRingValidMin || std::hypot(c, s) < kFaintRingStrengthMin * valid) continue;
-      double angle = std::atan2(s, c);
-      if (angle < 0) angle += 2 * kPi;
-      const int ring = static_cast<int>(std::floor(angle * n / (2 * kPi) + 0.5)) % n;
-      if (circ_dist(ring, peaks[i], n) > p.dir_distance_max) continue;
+      const int ring = ring_direction(before, m.mw, m.mh, bx, by, d2r);
+      if (ring < 0 || circ_dist(ring, peaks[i], n) > p.dir_distance_max) continue;
       m.direction[i] = peaks[i];
       m.low_flow[i] = 0;
+    }
+  }
+}
+
+// Second waves: a block can hold more than one wave pattern (ridges broken
+// into dots or pores, whose spacing is a wave across the ridge, creases, a
+// second ridge system where the flow bends), and the sharpest need not be
+// the ridges. Such a block turns against the ring two blocks around by more
+// than this angle, while another of its waves, one that passes the flow
+// tests by itself, runs with the ring.
+constexpr double kWaveAgainstRingDegrees = 30.0;
+
+// A block whose direction turns against its ring takes the passing wave
+// nearest the ring, when one agrees with it within dir_distance_max. Runs
+// after the noise step: noise blocks no longer fill the rings in noise.
+void prefer_waves_along_the_ring(ImageMaps& m, const std::vector<int>& passing, int num_waves,
+                                 const Dir2Rad& d2r, const LFSPARMS& p) {
+  const std::vector<int> before = m.direction;
+  const int n = d2r.num_directions;
+  const double against = kWaveAgainstRingDegrees * n / 180.0;
+  for (int by = 0; by < m.mh; ++by) {
+    for (int bx = 0; bx < m.mw; ++bx) {
+      const size_t i = static_cast<size_t>(by) * m.mw + bx;
+      if (before[i] < 0) continue;
+      const int ring = ring_direction(before, m.mw, m.mh, bx, by, d2r);
+      if (ring < 0 || circ_dist(ring, before[i], n) <= against) continue;
+      int best = -1;
+      for (int w = 0; w < num_waves; ++w) {
+        const int d = passing[i * num_waves + w];
+        if (d < 0 || circ_dist(ring, d, n) > p.dir_distance_max) continue;
+        if (best < 0 || circ_dist(ring, d, n) < circ_dist(ring, best, n)) best = d;
+      }
+      if (best >= 0) m.direction[i] = best;
     }
   }
 }
@@ -426,6 +474,7 @@ int gen_direction_maps(ImageMaps& m, const PaddedImage& image6, int iw, int ih, 
   BandViews views;
   LineSums sums;
   std::vector<int> peaks(m.direction.size(), -1);  // of blocks that failed the flow tests
+  std::vector<int> passing(m.direction.size() * nw, -1);
   const int pad = image6.pad;
   for (int band = 0; band < m.mh; band += kBandRows) {
     const int band_end = std::min(m.mh, band + kBandRows);
@@ -461,7 +510,8 @@ int gen_direction_maps(ImageMaps& m, const PaddedImage& image6, int iw, int ih, 
         if (m.low_contrast[i]) continue;
         const size_t j = static_cast<size_t>(by - band) * m.mw + bx;
         int peak = -1;
-        m.direction[i] = direction_from_powers(powers.data() + j * nw * n, nw, n, p, peak);
+        m.direction[i] =
+            direction_from_powers(powers.data() + j * nw * n, nw, n, p, peak, passing.data() + i * nw);
         m.low_flow[i] = m.direction[i] < 0 ? 1 : 0;
         if (m.direction[i] < 0) peaks[i] = peak;
       }
@@ -471,6 +521,7 @@ int gen_direction_maps(ImageMaps& m, const PaddedImage& image6, int iw, int ih, 
   restore_faint_directions(m, peaks, t.dir2rad, p);
   std::vector<int> barred = m.low_contrast;
   mark_noise_blocks(m, barred, t.dir2rad);
+  prefer_waves_along_the_ring(m, passing, nw, t.dir2rad, p);
   const std::vector<int> order = spiral_order(m.mw, m.mh);
   remove_incon_dirs(m, order, t.dir2rad, p);
   smooth_direction_map(m, t.dir2rad, p);
