@@ -536,10 +536,4 @@ int gen_direction_maps(ImageMaps& m, const PaddedImage& image6, int iw, int ih, 
   return 0;
 }
 
-int gen_image_maps(ImageMaps& m, const PaddedImage& image6, int iw, int ih, const DetectorTables& t,
-                   const LFSPARMS& p) {
-  gen_low_contrast_map(m, image6, iw, ih, p);
-  return gen_direction_maps(m, image6, iw, ih, t, p);
-}
-
 }  // namespace lfs

@@ -181,14 +181,10 @@ struct ImageMaps {
   int dir(int bx, int by) const { return direction[static_cast<size_t>(by) * mw + bx]; }
 };
 
-// Direction, low-contrast, low-flow and high-curvature maps of a 6-bit
-// padded image. 0, or a negative code.
-int gen_image_maps(ImageMaps& maps, const PaddedImage& image6, int iw, int ih,
-                   const DetectorTables& tables, const LFSPARMS& parms);
-
-// The two halves of gen_image_maps. The first sizes every map and fills the
-// low-contrast one; the second fills the others, skipping low-contrast
-// blocks, and may read a different image of the same size.
+// The block maps of 6-bit padded images, in two steps. The first sizes
+// every map and fills the low-contrast one; the second fills the direction,
+// low-flow and high-curvature maps, skipping low-contrast blocks, and may
+// read a different image of the same size. 0, or a negative code.
 void gen_low_contrast_map(ImageMaps& maps, const PaddedImage& image6, int iw, int ih, const LFSPARMS& parms);
 int gen_direction_maps(ImageMaps& maps, const PaddedImage& image6, int iw, int ih,
                        const DetectorTables& tables, const LFSPARMS& parms);
