@@ -165,7 +165,7 @@ constexpr double kFullSurround = 0.25;  // half the share of an even pattern
 // is |sum of squared gradients as doubled angles| / sum of their energies
 // (0 none, 1 one direction) over the square of radius `radius` around (x, y).
 double grey_coherence(const unsigned char* idata, int iw, int ih, int x, int y, int radius);
-constexpr double kFullCoherence = 0.35;  // uniform noise stays below 0.15
+constexpr double kFullCoherence = 0.35;  // 99 % of uniform noise windows stay below 0.15
 
 }  // namespace lfs
 

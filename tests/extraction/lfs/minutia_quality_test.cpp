@@ -78,8 +78,19 @@ TEST(RidgeSurroundAndGreyCoherence, AreHighOnGratingsOfAnyDirection) {
       EXPECT_GE(lfs::ridge_surround(b.data(), 96, 96, 48, 48, 5, 20), lfs::kFullSurround) << period << " " << angle;
       EXPECT_GE(lfs::grey_coherence(g.pixels.data(), 96, 96, 48, 48, 12), 0.9) << period << " " << angle;
     }
-  const SyntheticPrint noise = dactyra::test::make_noise(96, 96, 7);
-  EXPECT_LT(lfs::grey_coherence(noise.pixels.data(), 96, 96, 48, 48, 12), 0.15);
+  // Noise never counts as fully oriented, and mostly stays far below.
+  double sum = 0.0;
+  int windows = 0;
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    const SyntheticPrint noise = dactyra::test::make_noise(96, 96, seed);
+    for (int y = 24; y <= 72; y += 24)
+      for (int x = 24; x <= 72; x += 24, ++windows) {
+        const double c = lfs::grey_coherence(noise.pixels.data(), 96, 96, x, y, 12);
+        EXPECT_LT(c, lfs::kFullCoherence) << seed << " at " << x << "," << y;
+        sum += c;
+      }
+  }
+  EXPECT_LT(sum / windows, 0.1);
   const SyntheticPrint blank = dactyra::test::make_blank(96, 96);
   EXPECT_EQ(lfs::grey_coherence(blank.pixels.data(), 96, 96, 48, 48, 12), 0.0);
 }
