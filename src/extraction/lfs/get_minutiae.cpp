@@ -81,7 +81,7 @@ int run(Outputs& out, int& mw, int& mh, unsigned char* idata, int iw, int ih, in
   if (out.minutiae == nullptr) return lfs::kErrOutOfMemory;
   if ((ret = lfs::count_minutiae_ridges(out.minutiae, bdata.data(), iw, ih, params)) != 0) return ret;
   ret = lfs::combined_minutia_quality(out.minutiae, quality.data(), maps.mw, maps.mh, params.blocksize,
-                                      normalised.data(), iw, ih, id, ppmm);
+                                      bdata.data(), normalised.data(), iw, ih, id, ppmm);
   if (ret != 0) return ret;
   out.quality = malloc_copy(quality);
   out.direction = malloc_copy(maps.direction);

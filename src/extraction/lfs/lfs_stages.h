@@ -190,12 +190,11 @@ int gen_direction_maps(ImageMaps& maps, const PaddedImage& image6, int iw, int i
                        const DetectorTables& tables, const LFSPARMS& parms);
 
 // Grey mean and spread the detector works at. The print's pixels are mapped
-// linearly onto them, so that the flow thresholds and the minutia
-// reliability judge the ridges rather than how light or faint the sensor made
-// them. The maps see a gain of at most kMapsMaxGain: a faint print is lifted a
-// little, but sensor noise on a bare background is never raised to ridge
-// contrast. The reliability sees the full gain, so that its contrast and
-// balance terms compare each neighbourhood with the print as a whole.
+// linearly onto them, so that the flow thresholds judge the ridges rather
+// than how light or faint the sensor made them. The maps see a gain of at
+// most kMapsMaxGain: a faint print is lifted a little, but sensor noise on a
+// bare background is never raised to ridge contrast. The minutia reliability
+// reads the print with the full gain.
 constexpr double kPrintMeanGrey = 127.0;
 constexpr double kPrintGreySpread = 64.0;
 constexpr double kMapsMaxGain = 1.25;

@@ -1,5 +1,5 @@
-// Minutia reliability: the quality level of the minutia's block, refined by
-// the contrast and mean grey of the input around it.
+// Minutia reliability: whether the minutia lies inside an oriented ridge
+// pattern, judged from the binary image and the normalised grey around it.
 #include <algorithm>
 #include <cmath>
 
@@ -7,50 +7,80 @@
 
 namespace lfs {
 
-double grey_reliability(const unsigned char* idata, int iw, int ih, int x, int y, int radius) {
-  const int x0 = std::max(0, x - radius), x1 = std::min(iw - 1, x + radius);
-  const int y0 = std::max(0, y - radius), y1 = std::min(ih - 1, y + radius);
-  if (x0 > x1 || y0 > y1) return 0.0;
-  double sum = 0.0, sum2 = 0.0;
+namespace {
+
+constexpr double kPixelsPerMmAt500Dpi = 19.69;
+constexpr int kSectors = 8;
+
+// The eighth of the full turn that the offset (dx, dy) points into.
+int octant(int dx, int dy) {
+  if (dy >= 0) return dx > 0 ? (dx >= dy ? 0 : 1) : (-dx <= dy ? 2 : 3);
+  return dx < 0 ? (-dx >= -dy ? 4 : 5) : (dx <= -dy ? 6 : 7);
+}
+
+}  // namespace
+
+double ridge_surround(const unsigned char* bdata, int iw, int ih, int x, int y, int inner, int outer) {
+  int ridge[kSectors] = {0}, total[kSectors] = {0};
+  for (int dy = -outer; dy <= outer; ++dy) {
+    const int py = y + dy;
+    for (int dx = -outer; dx <= outer; ++dx) {
+      const int d2 = dx * dx + dy * dy;
+      if (d2 < inner * inner || d2 > outer * outer) continue;
+      const int s = octant(dx, dy), px = x + dx;
+      ++total[s];
+      if (px >= 0 && py >= 0 && px < iw && py < ih && bdata[static_cast<long>(py) * iw + px] == kRidgePixel)
+        ++ridge[s];
+    }
+  }
+  double lowest = 1.0;
+  for (int s = 0; s < kSectors; ++s)
+    if (total[s] > 0) lowest = std::min(lowest, static_cast<double>(ridge[s]) / total[s]);
+  return lowest;
+}
+
+double grey_coherence(const unsigned char* idata, int iw, int ih, int x, int y, int radius) {
+  const int x0 = std::max(1, x - radius), x1 = std::min(iw - 2, x + radius);
+  const int y0 = std::max(1, y - radius), y1 = std::min(ih - 2, y + radius);
+  double gxx = 0.0, gyy = 0.0, gxy = 0.0;
   for (int r = y0; r <= y1; ++r) {
     const unsigned char* row = idata + static_cast<long>(r) * iw;
     for (int c = x0; c <= x1; ++c) {
-      sum += row[c];
-      sum2 += static_cast<double>(row[c]) * row[c];
+      const double gx = static_cast<double>(row[c + 1]) - row[c - 1];
+      const double gy = static_cast<double>(row[c + iw]) - row[c - iw];
+      gxx += gx * gx;
+      gyy += gy * gy;
+      gxy += gx * gy;
     }
   }
-  const double n = static_cast<double>(x1 - x0 + 1) * (y1 - y0 + 1);
-  const double mean = sum / n;
-  const double sigma = std::sqrt(std::max(0.0, sum2 / n - mean * mean));
-  const double contrast = std::min(1.0, sigma / 64.0);
-  const double balance = std::max(0.0, 1.0 - std::fabs(mean - 127.0) / 127.0);
-  double r = std::min(contrast, balance);
-  // Nearer the border than the radius the window is cut off and the print
-  // usually ends: fade the value out towards the edge instead of flattening
-  // every border minutia to one tied value.
-  const int edge = std::min(std::min(x, y), std::min(iw - 1 - x, ih - 1 - y));
-  if (edge < radius) r *= static_cast<double>(std::max(0, edge) + 1) / (radius + 1);
-  return r;
+  const double energy = gxx + gyy;
+  if (energy <= 0.0) return 0.0;
+  return std::sqrt((gxx - gyy) * (gxx - gyy) + 4.0 * gxy * gxy) / energy;
 }
 
 int combined_minutia_quality(MINUTIAE* minutiae, const int* quality_map, int mw, int mh, int blocksize,
-                             const unsigned char* idata, int iw, int ih, int id, double ppmm) {
+                             const unsigned char* bdata, const unsigned char* idata, int iw, int ih, int id,
+                             double ppmm) {
   if (id != 8) return kErrBadImage;
-  if (minutiae == nullptr || quality_map == nullptr || idata == nullptr || blocksize < 1) return kErrBadImage;
-  const int radius = static_cast<int>(std::lround(11.0 / 19.69 * ppmm));
+  if (minutiae == nullptr || quality_map == nullptr || bdata == nullptr || idata == nullptr || blocksize < 1)
+    return kErrBadImage;
+  const double scale = ppmm / kPixelsPerMmAt500Dpi;
+  // The ring reaches two ridge periods out and skips the minutia's own
+  // ridge; the coherence window holds about three periods.
+  const int inner = std::max(1, static_cast<int>(std::lround(5.0 * scale)));
+  const int outer = std::max(inner + 1, static_cast<int>(std::lround(20.0 * scale)));
+  const int radius = std::max(1, static_cast<int>(std::lround(12.0 * scale)));
   for (int i = 0; i < minutiae->num; ++i) {
     MINUTIA* m = minutiae->list[i];
     const int bx = std::min(mw - 1, std::max(0, m->x / blocksize));
     const int by = std::min(mh - 1, std::max(0, m->y / blocksize));
-    const int level = quality_map[static_cast<long>(by) * mw + bx];
-    const double r = grey_reliability(idata, iw, ih, m->x, m->y, radius);
-    switch (level) {
-      case 4: m->reliability = 0.50 + 0.49 * r; break;
-      case 3: m->reliability = 0.25 + 0.24 * r; break;
-      case 2: m->reliability = 0.10 + 0.14 * r; break;
-      case 1: m->reliability = 0.05 + 0.04 * r; break;
-      default: m->reliability = 0.01; break;
+    if (quality_map[static_cast<long>(by) * mw + bx] == 0) {
+      m->reliability = 0.01;
+      continue;
     }
+    const double surround = ridge_surround(bdata, iw, ih, m->x, m->y, inner, outer);
+    const double coherence = grey_coherence(idata, iw, ih, m->x, m->y, radius);
+    m->reliability = std::min(1.0, surround / kFullSurround) * std::min(1.0, coherence / kFullCoherence);
   }
   return 0;
 }

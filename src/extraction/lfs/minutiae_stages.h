@@ -136,10 +136,13 @@ int lfs_detect_minutiae_V2(std::vector<Candidate>& minutiae, ImageMaps& maps, st
                            const unsigned char* idata, int iw, int ih, const LFSPARMS& params,
                            std::vector<std::uint8_t>* normalised = nullptr);
 
-// Sets each minutia's reliability from the quality level of its block and the
-// grey statistics around it in the 8-bit image. 0, or a negative code.
+// Sets each minutia's reliability: 0.01 in a block of quality level 0, else
+// the product of its ridge surround and its grey coherence, each scaled to 1
+// at the level of an undisturbed ridge pattern (see below). `bdata` is the
+// binary image, `idata` the normalised 8-bit image. 0, or a negative code.
 int combined_minutia_quality(MINUTIAE* minutiae, const int* quality_map, int mw, int mh, int blocksize,
-                             const unsigned char* idata, int iw, int ih, int id, double ppmm);
+                             const unsigned char* bdata, const unsigned char* idata, int iw, int ih, int id,
+                             double ppmm);
 
 // ---- ridge counts -----------------------------------------------------------
 
@@ -150,9 +153,19 @@ int count_minutiae_ridges(MINUTIAE* minutiae, const unsigned char* bdata, int iw
 
 // ---- reliability ------------------------------------------------------------
 
-// Grey reliability (0..1) of the neighbourhood of radius `radius` around
-// (x, y) in the 8-bit image: full contrast and a mid-grey mean give 1.
-double grey_reliability(const unsigned char* idata, int iw, int ih, int x, int y, int radius);
+// Ridges lie on every side of a real minutia. The ridge surround is the
+// smallest ridge share of the binary image among the eight sectors of the
+// ring from `inner` to `outer` pixels around (x, y), pixels off the image
+// counting as valley. At the print's outline, beside a hole or at the image
+// edge a sector is empty; inside ridges every sector holds about half ridge.
+double ridge_surround(const unsigned char* bdata, int iw, int ih, int x, int y, int inner, int outer);
+constexpr double kFullSurround = 0.25;  // half the share of an even pattern
+
+// Ridges run one way, noise and blots have no direction. The grey coherence
+// is |sum of squared gradients as doubled angles| / sum of their energies
+// (0 none, 1 one direction) over the square of radius `radius` around (x, y).
+double grey_coherence(const unsigned char* idata, int iw, int ih, int x, int y, int radius);
+constexpr double kFullCoherence = 0.35;  // 99 % of uniform noise windows stay below 0.15
 
 }  // namespace lfs
 

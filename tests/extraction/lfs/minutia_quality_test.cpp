@@ -1,63 +1,108 @@
-// Minutia reliability from block quality and grey statistics.
+// Minutia reliability from the ridge surround and the grey coherence.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
 #include "extraction/lfs/minutiae_stages.h"
+#include "support/synthetic_print.h"
 
 namespace {
 
-// 64 x 64 checkerboard of lo/hi pixels (mean and deviation known).
-std::vector<unsigned char> checkerboard(int lo, int hi) {
-  std::vector<unsigned char> img(64 * 64);
-  for (int y = 0; y < 64; ++y)
-    for (int x = 0; x < 64; ++x) img[y * 64 + x] = static_cast<unsigned char>((x + y) % 2 ? hi : lo);
-  return img;
+using dactyra::test::SyntheticPrint;
+
+// The drawn ridges as the detector's binary image (0 ridge, 255 elsewhere).
+std::vector<unsigned char> binary_of(const SyntheticPrint& p) {
+  std::vector<unsigned char> b(p.ridge.size());
+  for (size_t i = 0; i < b.size(); ++i) b[i] = p.ridge[i] ? lfs::kRidgePixel : lfs::kValleyPixel;
+  return b;
 }
 
-double reliability_at(int level, const std::vector<unsigned char>& img, int x, int y) {
-  std::vector<int> qmap(64, level);
+// The grey image thresholded at its mean, as a binarisation of noise would
+// come out.
+std::vector<unsigned char> thresholded(const SyntheticPrint& p) {
+  std::vector<unsigned char> b(p.pixels.size());
+  for (size_t i = 0; i < b.size(); ++i) b[i] = p.pixels[i] < 128 ? lfs::kRidgePixel : lfs::kValleyPixel;
+  return b;
+}
+
+double reliability_at(const SyntheticPrint& p, const std::vector<unsigned char>& binary, int x, int y,
+                      int level = 4) {
+  std::vector<int> qmap(static_cast<size_t>(p.mapWidth) * p.mapHeight, level);
   MINUTIAE* list = lfs::alloc_minutiae(1);
   MINUTIA m{};
   m.x = x, m.y = y;
   EXPECT_EQ(lfs::append_minutia(list, m), 0);
-  EXPECT_EQ(lfs::combined_minutia_quality(list, qmap.data(), 8, 8, 8, img.data(), 64, 64, 8, 19.69), 0);
+  EXPECT_EQ(lfs::combined_minutia_quality(list, qmap.data(), p.mapWidth, p.mapHeight, 8, binary.data(),
+                                          p.pixels.data(), p.width, p.height, 8, 19.69),
+            0);
   const double r = list->list[0]->reliability;
   free_minutiae(list);
   return r;
 }
 
-TEST(CombinedMinutiaQuality, FollowsTheBlockLevelAndTheGreyStatistics) {
-  // Full contrast around mid grey: R = 1. Flat mid grey: R = 0. Squares
-  // 127 +- 32: sigma 32, R = 0.5.
-  const auto full = checkerboard(0, 254), flat = checkerboard(127, 127), half = checkerboard(95, 159);
-  struct Case {
-    int level;
-    const std::vector<unsigned char>* img;
-    double expected;
-  } cases[] = {{4, &full, 0.99}, {4, &flat, 0.50}, {4, &half, 0.745}, {3, &full, 0.49}, {3, &half, 0.37},
-               {2, &full, 0.24}, {1, &full, 0.09}, {1, &half, 0.07},  {0, &full, 0.01}};
-  for (const Case& c : cases)
-    EXPECT_NEAR(reliability_at(c.level, *c.img, 32, 32), c.expected, 3e-3) << "level " << c.level;
-}
-
-TEST(CombinedMinutiaQuality, FadesTowardsTheBorderWithoutTies) {
-  const auto full = checkerboard(0, 254);
-  double previous = 1.0;
-  for (int x = 11; x >= 0; --x) {
-    const double r = reliability_at(4, full, x, 32);
-    EXPECT_LT(r, previous) << x;
-    EXPECT_GT(r, 0.5);
-    previous = r;
+// A minutia with ridges on every side ranks above one where the ridges stop
+// (the print's outline, the image edge) and above one found in noise.
+TEST(CombinedMinutiaQuality, RanksAMinutiaInsideRidgesAboveOutlineEdgeAndNoise) {
+  for (double angle : {0.0, 30.0, 90.0, 135.0}) {
+    const SyntheticPrint print = dactyra::test::make_minutiae_print(160, 160, angle, {{80, 80, RIDGE_ENDING, true}});
+    const auto& known = print.minutiae[0];
+    EXPECT_GE(reliability_at(print, binary_of(print), known.x, known.y), 0.9) << angle;
+    EXPECT_LT(reliability_at(print, binary_of(print), 2, known.y), 0.4) << "image edge at " << angle;
+    const SyntheticPrint half = dactyra::test::make_half_blank(160, 160, angle, 80);
+    EXPECT_LT(reliability_at(half, binary_of(half), 76, 80), 0.4) << "outline at " << angle;
+  }
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    const SyntheticPrint noise = dactyra::test::make_noise(160, 160, seed);
+    for (int y = 40; y <= 120; y += 40)
+      for (int x = 40; x <= 120; x += 40)
+        EXPECT_LT(reliability_at(noise, thresholded(noise), x, y), 0.4) << seed << " at " << x << "," << y;
   }
 }
 
+TEST(CombinedMinutiaQuality, IsMinimalInABlockWithoutDirection) {
+  const SyntheticPrint print = dactyra::test::make_grating(64, 64, 0.0);
+  EXPECT_DOUBLE_EQ(reliability_at(print, binary_of(print), 32, 32, 0), 0.01);
+  EXPECT_DOUBLE_EQ(reliability_at(print, binary_of(print), 32, 32, 1), 1.0);
+}
+
+// Both measures saturate on ridges of any direction and period: the sectors
+// split the ring evenly, so a grating leaves none of them short of ridge.
+TEST(RidgeSurroundAndGreyCoherence, AreHighOnGratingsOfAnyDirection) {
+  for (double period : {8.0, 12.0})
+    for (double angle = 0.0; angle < 180.0; angle += 22.5) {
+      dactyra::test::PrintStyle style;
+      style.period = period;
+      const SyntheticPrint g = dactyra::test::make_grating(96, 96, angle, style);
+      const auto b = binary_of(g);
+      EXPECT_GE(lfs::ridge_surround(b.data(), 96, 96, 48, 48, 5, 20), lfs::kFullSurround) << period << " " << angle;
+      EXPECT_GE(lfs::grey_coherence(g.pixels.data(), 96, 96, 48, 48, 12), 0.9) << period << " " << angle;
+    }
+  // Noise never counts as fully oriented, and mostly stays far below.
+  double sum = 0.0;
+  int windows = 0;
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    const SyntheticPrint noise = dactyra::test::make_noise(96, 96, seed);
+    for (int y = 24; y <= 72; y += 24)
+      for (int x = 24; x <= 72; x += 24, ++windows) {
+        const double c = lfs::grey_coherence(noise.pixels.data(), 96, 96, x, y, 12);
+        EXPECT_LT(c, lfs::kFullCoherence) << seed << " at " << x << "," << y;
+        sum += c;
+      }
+  }
+  EXPECT_LT(sum / windows, 0.1);
+  const SyntheticPrint blank = dactyra::test::make_blank(96, 96);
+  EXPECT_EQ(lfs::grey_coherence(blank.pixels.data(), 96, 96, 48, 48, 12), 0.0);
+}
+
 TEST(CombinedMinutiaQuality, RefusesAnotherDepth) {
-  const auto full = checkerboard(0, 254);
+  const SyntheticPrint print = dactyra::test::make_grating(64, 64, 0.0);
+  const auto binary = binary_of(print);
   std::vector<int> qmap(64, 4);
   MINUTIAE* list = lfs::alloc_minutiae(0);
-  EXPECT_NE(lfs::combined_minutia_quality(list, qmap.data(), 8, 8, 8, full.data(), 64, 64, 7, 19.69), 0);
+  EXPECT_NE(lfs::combined_minutia_quality(list, qmap.data(), 8, 8, 8, binary.data(), print.pixels.data(), 64, 64, 7,
+                                          19.69),
+            0);
   free_minutiae(list);
 }
 
