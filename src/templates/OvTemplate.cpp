@@ -233,8 +233,10 @@ void OvTemplate::setFromArrays(const TemplateMinutia* minutiae, const TemplateEd
   edgeCount = std::max(edgeCount, 0);
   ensureMinutiaCapacity(minutiaCount);
   ensureEdgeCapacity(edgeCount);
-  std::copy(minutiae, minutiae + minutiaCount, minutiae_.get());
-  std::copy(edges, edges + edgeCount, edges_.get());
+  // Element copies: callers pass null for an empty array, which memmove
+  // (behind std::copy) must never see.
+  for (int i = 0; i < minutiaCount; ++i) minutiae_[i] = minutiae[i];
+  for (int e = 0; e < edgeCount; ++e) edges_[e] = edges[e];
   minutiaCount_ = minutiaCount;
   edgeCount_ = edgeCount;
 }
