@@ -105,6 +105,8 @@ void remove_malformations(std::vector<Candidate>& m, const BinaryView& image, co
                           const LFSPARMS& p);
 void remove_pores(std::vector<Candidate>& m, const BinaryView& image, const ImageMaps& maps,
                   const LFSPARMS& p);
+void remove_endings_running_out(std::vector<Candidate>& m, const BinaryView& image, const ImageMaps& maps,
+                                const LFSPARMS& p);
 
 // ---- geometry ---------------------------------------------------------------
 

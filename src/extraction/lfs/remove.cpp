@@ -391,6 +391,47 @@ void remove_pores(std::vector<Candidate>& m, const BinaryView& image, const Imag
   drop_marked(m, removed);
 }
 
+namespace {
+
+// A ridge that fades out at the print's outline leaves an ending whose line,
+// where the ridge would have continued, runs clear of ridge pixels into the
+// background. Within kRunOutReach px (three to four ridge periods); the
+// corridor is 2 * kRunOutHalfWidth + 1 px wide and starts past the ending's
+// own tip. A real ending has its neighbours close in ahead of it, or lies
+// deeper inside the print.
+constexpr int kRunOutReach = 32, kRunOutFirstStep = 3, kRunOutHalfWidth = 1;
+
+bool runs_out_into_background(const BinaryView& image, const ImageMaps& maps, const LFSPARMS& p,
+                              const Candidate& c) {
+  double dx, dy;
+  direction_to_vector(c.direction, p.num_directions, dx, dy);
+  for (int s = 1; s <= kRunOutReach; ++s) {
+    if (s >= kRunOutFirstStep)
+      for (int t = -kRunOutHalfWidth; t <= kRunOutHalfWidth; ++t) {
+        const int x = static_cast<int>(std::lround(c.x - dx * s - dy * t));
+        const int y = static_cast<int>(std::lround(c.y - dy * s + dx * t));
+        if (image.inside(x, y) && image.at(x, y) == kRidgePixel) return false;
+      }
+    const int x = static_cast<int>(std::lround(c.x - dx * s)), y = static_cast<int>(std::lround(c.y - dy * s));
+    // A ridge that leaves the image goes on beyond it.
+    if (!image.inside(x, y)) return false;
+    const int bx = x / p.blocksize, by = y / p.blocksize;
+    // An invalid block inside the print is a gap, not background.
+    if (maps.dir(bx, by) < 0) return valid_block_neighbours(maps, bx, by) < p.rm_valid_nbr_min;
+  }
+  return false;
+}
+
+}  // namespace
+
+void remove_endings_running_out(std::vector<Candidate>& m, const BinaryView& image, const ImageMaps& maps,
+                                const LFSPARMS& p) {
+  std::vector<char> removed(m.size(), 0);
+  for (size_t i = 0; i < m.size(); ++i)
+    removed[i] = m[i].type == RIDGE_ENDING && runs_out_into_background(image, maps, p, m[i]);
+  drop_marked(m, removed);
+}
+
 void remove_false_minutia_V2(std::vector<Candidate>& minutiae, BinaryView& image, const ImageMaps& maps,
                              const LFSPARMS& params) {
   remove_islands_and_lakes(minutiae, image, params);
@@ -403,6 +444,7 @@ void remove_false_minutia_V2(std::vector<Candidate>& minutiae, BinaryView& image
   remove_overlaps(minutiae, image, params);
   remove_malformations(minutiae, image, maps, params);
   remove_pores(minutiae, image, maps, params);
+  remove_endings_running_out(minutiae, image, maps, params);
   std::sort(minutiae.begin(), minutiae.end(), [](const Candidate& a, const Candidate& b) {
     return a.y != b.y ? a.y < b.y : a.x < b.x;
   });

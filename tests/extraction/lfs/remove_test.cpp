@@ -132,6 +132,39 @@ TEST(RemoveFalseMinutiae, RowsOfRidgesStoppingAtTheOutlineGoAndRealEndingsStay) 
   }
 }
 
+// Vertical ridges every 9 px; one stops at `endY` and the field above it
+// may turn to background (blocks without direction) from `backgroundBelow`
+// up. Its ending goes only when its line runs clear into that background.
+TEST(RemoveFalseMinutiae, EndingsWhoseRidgeRunsOutIntoTheBackgroundGo) {
+  struct Case {
+    const char* name;
+    int endY;
+    int backgroundRows;  // block rows 0.. without direction above the ridges
+    bool innerGap;       // a single invalid block just ahead, print all round
+    bool dotAhead;       // a ridge dot on the line between ending and background
+    bool removed;
+  } const cases[] = {
+      {"fades out 17 px before the background", 40, 3, false, false, true},
+      {"background beyond the reach", 64, 2, false, false, false},
+      {"a dot of the same ridge ahead", 40, 3, false, true, false},
+      {"runs off the image", 12, 0, false, false, false},
+      {"an inner gap ahead", 40, 0, true, false, false},
+  };
+  for (const Case& c : cases) {
+    BinaryFixture f(96, 96, 0);
+    for (int x = 10; x < 90; x += 9)
+      f.capsule(x + 1.5, x == 46 ? c.endY : -10, x + 1.5, 120, 2.0);
+    if (c.dotAhead) f.capsule(47.5, c.endY - 12, 47.5, c.endY - 10, 2.0);
+    for (int by = 0; by < c.backgroundRows; ++by)
+      for (int bx = 0; bx < f.maps.mw; ++bx) f.setBlock(bx, by, -1);
+    if (c.innerGap) f.setBlock(5, 3, -1);
+    std::vector<Candidate> m = detect(f);
+    ASSERT_EQ(count_near(m, 47.5, c.endY, 3), 1) << c.name;
+    lfs::remove_endings_running_out(m, f.view(), f.maps, f.params);
+    EXPECT_EQ(count_near(m, 47.5, c.endY, 3), c.removed ? 0 : 1) << c.name;
+  }
+}
+
 TEST(RemoveFalseMinutiae, HooksGo) {
   BinaryFixture f = with_true_ending();
   f.capsule(60, 30, 60, 120, 2.0);
