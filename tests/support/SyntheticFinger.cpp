@@ -82,18 +82,24 @@ Finger make_finger(uint64_t seed, int count, int minimumSeparation) {
   return finger;
 }
 
+void impression_position(int x, int y, const Impression& how, int& outX, int& outY) {
+  const TemplateLimits frame = kit_frame();
+  const double cx = frame.maxWidth / 2, cy = frame.maxHeight / 2;
+  const double c = std::cos(how.rotation * kPi / 180), s = std::sin(how.rotation * kPi / 180);
+  const double dx = x - cx, dy = y - cy;
+  // Counter-clockwise in the picture, y pointing down.
+  outX = static_cast<int>(std::lround(cx + c * dx + s * dy)) + how.tx;
+  outY = static_cast<int>(std::lround(cy - s * dx + c * dy)) + how.ty;
+}
+
 std::vector<TemplateMinutia> make_impression(const Finger& finger, const Impression& how,
                                              uint64_t seed) {
   KitRandom random(seed);
   const TemplateLimits frame = kit_frame();
-  const double cx = frame.maxWidth / 2, cy = frame.maxHeight / 2;
-  const double c = std::cos(how.rotation * kPi / 180), s = std::sin(how.rotation * kPi / 180);
   std::vector<TemplateMinutia> seen;
   auto place = [&](TemplateMinutia m) {
-    const double dx = m.x - cx, dy = m.y - cy;
-    // Counter-clockwise in the picture, y pointing down.
-    const int x = static_cast<int>(std::lround(cx + c * dx + s * dy)) + how.tx;
-    const int y = static_cast<int>(std::lround(cy - s * dx + c * dy)) + how.ty;
+    int x = 0, y = 0;
+    impression_position(m.x, m.y, how, x, y);
     if (!inside_frame(x, y, frame)) return;
     m.x = static_cast<int16_t>(x);
     m.y = static_cast<int16_t>(y);

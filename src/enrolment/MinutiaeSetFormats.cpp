@@ -1,0 +1,197 @@
+#include "enrolment/MinutiaeSetFormats.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "enrolment/GeoTables.h"
+#include "enrolment/MinutiaLinks.h"
+#include "templates/ByteCursor.h"
+#include "templates/FmrByteOrder.h"
+#include "templates/OwnFormatTag.h"
+#include "templates/OwnRecordFields.h"
+#include "templates/RecordCaps.h"
+
+namespace enrol {
+
+namespace {
+
+constexpr uint8_t kVersion1 = 1;
+constexpr size_t kV1Header = 4;  // tag, version, minutia count
+constexpr size_t kV1MinutiaBytes = 7;
+constexpr size_t kV1LinkBytes = 2;
+constexpr uint32_t kV1MaxMinutiae = 255;
+
+constexpr uint8_t kFmrMagic[8] = {'F', 'M', 'R', 0, ' ', '2', '0', 0};
+constexpr size_t kFmrHeader = 30;
+constexpr size_t kFmrMinutiaBytes = 6;
+constexpr size_t kFmrTrailer = 2;  // length of the (empty) extended data
+constexpr uint32_t kFmrMaxMinutiae = 255;
+constexpr uint16_t kFmrPixelsPerCentimetre = 197;
+constexpr uint8_t kFmrMaxAngleByte = 179;
+
+bool valid_direction(int direction) { return direction >= 0 && direction <= 359; }
+
+void extend_box(MinutiaeSet& set, const Minutia& m) {
+  set.minX = std::min<int32_t>(set.minX, m.x);
+  set.maxX = std::max<int32_t>(set.maxX, m.x);
+  set.minY = std::min<int32_t>(set.minY, m.y);
+  set.maxY = std::max<int32_t>(set.maxY, m.y);
+}
+
+// Cores and deltas stay among the minutiae; the first ten of each are also
+// held apart.
+void keep_singular_point(MinutiaeSet& set, const Minutia& m) {
+  if (m.type == kCore && set.coreCount < kSingularPointRoom) set.cores[set.coreCount++] = m;
+  if (m.type == kDelta && set.deltaCount < kSingularPointRoom) set.deltas[set.deltaCount++] = m;
+}
+
+// The 7-byte minutia the templates' own formats store.
+TemplateMinutia as_stored(const Minutia& m) {
+  TemplateMinutia p;
+  p.x = m.x;
+  p.y = m.y;
+  p.type = m.type;
+  p.angle = m.direction;
+  return p;
+}
+
+bool expressible_in_v1(const MinutiaeSet& set) {
+  if (set.minutiaCount == 0 || set.minutiaCount > kV1MaxMinutiae) return false;
+  if (set.linkCount > static_cast<uint32_t>(kMaxStoredEdges16)) return false;
+  for (uint32_t i = 0; i < set.minutiaCount; ++i)
+    if (!valid_direction(set.minutiae[i].direction)) return false;
+  for (uint32_t l = 0; l < set.linkCount; ++l)
+    if (!link_ends_within(set, set.links[l])) return false;
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<MinutiaeSet> mset_read_v1(const uint8_t* buffer, size_t length, const GeoTables& tables) {
+  if (buffer == nullptr || !has_own_format_tag(buffer, length, kVersion1)) return nullptr;
+  ByteReader r(buffer, length);
+  uint8_t n = 0;
+  if (!r.skip(3) || !r.u8(n) || n == 0) return nullptr;
+
+  auto set = std::make_unique<MinutiaeSet>();
+  set->minutiae.resize(n);
+  set->minutiaCount = n;
+  set->linksBuilt = 1;
+  for (Minutia& m : set->minutiae) {
+    TemplateMinutia p;
+    if (!read_own_minutia(r, p) || !valid_direction(p.angle)) return nullptr;
+    m.x = p.x;
+    m.y = p.y;
+    m.type = p.type;
+    m.direction = p.angle;
+    keep_singular_point(*set, m);
+    extend_box(*set, m);
+  }
+
+  int16_t m = 0;
+  if (!r.i16(m)) return nullptr;
+  if (m > 0) {
+    if (r.remaining() < kV1LinkBytes * static_cast<size_t>(m)) return nullptr;
+    set->links.resize(static_cast<size_t>(m));
+    set->linkCount = static_cast<uint32_t>(m);
+    for (MinutiaLink& link : set->links) {
+      uint8_t a = 0, b = 0;
+      if (!r.u8(a) || !r.u8(b) || a >= n || b >= n) return nullptr;
+      link.a = a;
+      link.b = b;
+      link.ridgeCount = 255;
+    }
+  }
+  mset_link_geometry(*set, tables);
+  return set;
+}
+
+bool mset_write_v1(const MinutiaeSet& set, std::vector<uint8_t>& out) {
+  out.clear();
+  if (!expressible_in_v1(set)) return false;
+  const uint32_t n = set.minutiaCount, m = set.linkCount;
+  out.resize(kV1Header + kV1MinutiaBytes * n + 2 + kV1LinkBytes * m);
+  ByteWriter w(out.data(), out.size());
+  w.u16(kOwnFormatTag);
+  w.u8(kVersion1);
+  w.u8(n);
+  for (uint32_t i = 0; i < n; ++i) write_own_minutia(w, as_stored(set.minutiae[i]));
+  w.u16(m);
+  for (uint32_t l = 0; l < m; ++l) {
+    w.u8(set.links[l].a);
+    w.u8(set.links[l].b);
+  }
+  return w.ok();
+}
+
+bool mset_write_by_type(const MinutiaeSet& set, int type, std::vector<uint8_t>& out) {
+  if (type == kVersion1) return mset_write_v1(set, out);
+  out.clear();
+  return false;
+}
+
+bool mset_write_fmr(const MinutiaeSet& set, uint8_t* buffer, size_t& size) {
+  const uint32_t n = set.minutiaCount;
+  const size_t need = kFmrHeader + kFmrMinutiaBytes * n + kFmrTrailer;
+  if (buffer == nullptr || n > kFmrMaxMinutiae || size < need) return false;
+  std::memcpy(buffer, kFmrMagic, sizeof kFmrMagic);
+  fmr_put_be(buffer + 8, static_cast<uint32_t>(need), 2);
+  fmr_put_be(buffer + 10, 0, 4);  // product identifier
+  fmr_put_be(buffer + 14, 0, 2);  // capture equipment
+  fmr_put_be(buffer + 16, set.width, 2);
+  fmr_put_be(buffer + 18, set.height, 2);
+  fmr_put_be(buffer + 20, kFmrPixelsPerCentimetre, 2);
+  fmr_put_be(buffer + 22, kFmrPixelsPerCentimetre, 2);
+  buffer[24] = 1;  // views
+  buffer[25] = 0;
+  buffer[26] = set.fingerPosition;
+  buffer[27] = set.impressionType;
+  buffer[28] = static_cast<uint8_t>(set.quality);
+  buffer[29] = static_cast<uint8_t>(n);
+  uint8_t* at = buffer + kFmrHeader;
+  for (uint32_t i = 0; i < n; ++i, at += kFmrMinutiaBytes) {
+    const Minutia& m = set.minutiae[i];
+    fmr_put_be(at, static_cast<uint32_t>((m.type & 3) << 14 | (m.x & 0x3FFF)), 2);
+    fmr_put_be(at + 2, static_cast<uint32_t>(m.y & 0x3FFF), 2);
+    at[4] = static_cast<uint8_t>(m.direction / 2);
+    at[5] = m.quality;
+  }
+  fmr_put_be(at, 0, 2);
+  size = need;
+  return true;
+}
+
+std::unique_ptr<MinutiaeSet> mset_read_fmr(const uint8_t* buffer, size_t length) {
+  if (buffer == nullptr || length < kFmrHeader || std::memcmp(buffer, kFmrMagic, sizeof kFmrMagic) != 0)
+    return nullptr;
+  ByteReader r(buffer, length);
+  uint8_t quality = 0, n = 0;
+  // Magic, length, product, equipment, size, resolutions; views, reserved,
+  // finger position, impression.
+  if (!r.skip(24) || !r.skip(4) || !r.u8(quality) || !r.u8(n)) return nullptr;
+  auto set = std::make_unique<MinutiaeSet>();
+  set->quality = quality;
+  set->minutiae.resize(n);
+  set->minutiaCount = n;
+  for (Minutia& m : set->minutiae) {
+    uint16_t first = 0, second = 0;
+    uint8_t angle = 0;
+    if (!r.be16(first) || !r.be16(second) || !r.u8(angle) || !r.u8(m.quality) || angle > kFmrMaxAngleByte)
+      return nullptr;
+    m.type = static_cast<uint8_t>(first >> 14);
+    m.x = static_cast<int16_t>(first & 0x3FFF);
+    m.y = static_cast<int16_t>(second & 0x3FFF);
+    m.direction = static_cast<int16_t>(angle * 2);
+  }
+  mset_bounds(*set);
+  return set;
+}
+
+std::unique_ptr<MinutiaeSet> mset_read_any(const uint8_t* buffer, size_t length, const GeoTables& tables) {
+  if (buffer == nullptr) return nullptr;
+  if (length >= 3 && std::memcmp(buffer, kFmrMagic, 3) == 0) return mset_read_fmr(buffer, length);
+  if (has_own_format_tag(buffer, length, kVersion1)) return mset_read_v1(buffer, length, tables);
+  return nullptr;
+}
+
+}  // namespace enrol
