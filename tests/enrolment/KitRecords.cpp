@@ -25,16 +25,4 @@ std::unique_ptr<enrol::MinutiaeSet> sample_set(const std::vector<TemplateMinutia
   return enrol::mset_read_v1(record.data(), record.size(), tables);
 }
 
-Impression exact_impression(int rotation, int tx, int ty) {
-  Impression how;
-  how.rotation = rotation;
-  how.tx = tx;
-  how.ty = ty;
-  how.positionJitter = 0;
-  how.angleJitter = 0;
-  how.dropRate = 0;
-  how.spuriousRate = 0;
-  return how;
-}
-
 }  // namespace dactyra::test

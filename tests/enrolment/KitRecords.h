@@ -19,7 +19,4 @@ std::unique_ptr<enrol::MinutiaeSet> linked_set(const std::vector<TemplateMinutia
 std::unique_ptr<enrol::MinutiaeSet> sample_set(const std::vector<TemplateMinutia>& minutiae,
                                                const enrol::GeoTables& tables);
 
-// An impression without noise: turned, moved, nothing dropped or added.
-Impression exact_impression(int rotation, int tx, int ty);
-
 }  // namespace dactyra::test

@@ -44,6 +44,18 @@ int KitRandom::uniform(int lo, int hi) {
 
 double KitRandom::unit() { return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0); }
 
+Impression exact_impression(int rotation, int tx, int ty) {
+  Impression how;
+  how.rotation = rotation;
+  how.tx = tx;
+  how.ty = ty;
+  how.positionJitter = 0;
+  how.angleJitter = 0;
+  how.dropRate = 0;
+  how.spuriousRate = 0;
+  return how;
+}
+
 TemplateLimits kit_frame() {
   TemplateLimits frame;
   frame.maxWidth = 500;

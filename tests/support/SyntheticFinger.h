@@ -50,6 +50,9 @@ struct Impression {
   double typeFlipRate = 0.0;   // share of the seen minutiae read as the other type
 };
 
+// An impression without noise: turned and moved, nothing dropped or added.
+Impression exact_impression(int rotation, int tx, int ty);
+
 // The frame every kit template lives in: the context's.
 TemplateLimits kit_frame();
 
