@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "enrolment/FixedTurn.h"
+#include "templates/GeometryMath.h"
 
 namespace enrol {
 
@@ -53,6 +54,8 @@ void mset_copy(MinutiaeSet& out, const MinutiaeSet& source) {
   out.links = first_items(source.links, source.linkCount);
   out.pointsA = first_items(source.pointsA, static_cast<size_t>(std::max(source.pointCountA, 0)));
   out.pointsB = first_items(source.pointsB, static_cast<size_t>(std::max(source.pointCountB, 0)));
+  out.pixelImage.reset(source.pixelImage ? img_clone(*source.pixelImage) : nullptr);
+  out.binaryImage.reset(source.binaryImage ? img_clone(*source.binaryImage) : nullptr);
 }
 
 std::unique_ptr<MinutiaeSet> mset_clone(const MinutiaeSet& source) {
@@ -163,6 +166,27 @@ bool mset_dump_text(const MinutiaeSet& set, const char* path) {
 
 bool mset_compare_quality(const Minutia& first, const Minutia& second) {
   return first.quality > second.quality;
+}
+
+int point_angle(const SetPoint& p, const SetPoint& q) {
+  const double dx = q.x - p.x, dy = p.y - q.y;
+  const double length = std::sqrt(dx * dx + dy * dy);
+  if (length == 0) return 0;
+  const double a = std::asin(std::fabs(dy) / length) * kDegreesPerRadian;
+  const double placed = dx >= 0 ? (dy >= 0 ? a : 360 - a) : (dy >= 0 ? 180 - a : 180 + a);
+  return positive_modulo(roundHalfTowardZero(placed), 360);
+}
+
+int point_list_angle(const std::vector<SetPoint>& list, int i, int span) {
+  const int n = static_cast<int>(list.size());
+  if (span < 0 || n < span + 1 || i < 0 || i >= n) return -1;
+  return point_angle(list[std::max(i - span, 0)], list[std::min(i + span, n - 1)]);
+}
+
+int point_list_angle_between(const std::vector<SetPoint>& list, int i, int j) {
+  const int n = static_cast<int>(list.size());
+  if (i < 0 || j < 0 || i >= n || j >= n) return -1;
+  return point_angle(list[i], list[j]);
 }
 
 std::unique_ptr<SequenceList> seq_list_new(int room) {

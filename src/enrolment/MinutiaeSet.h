@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "enrolment/ByteImage.h"
 #include "templates/TemplateMinutia.h"
 
 namespace enrol {
@@ -111,6 +112,9 @@ struct MinutiaeSet {
   std::vector<MinutiaLink> links;  // linkCapacity() entries
   std::vector<SetPoint> pointsA;
   std::vector<SetPoint> pointsB;
+  // Read from format 4 only, else null: one byte per pixel, and 0 / 255.
+  ByteImagePtr pixelImage;
+  ByteImagePtr binaryImage;
   std::unique_ptr<SequenceList> listA;
   std::unique_ptr<SequenceList> listB;
 
@@ -123,7 +127,7 @@ struct MinutiaeSet {
 std::unique_ptr<MinutiaeSet> mset_new(uint32_t minutiaCapacity, uint32_t linkCapacity);
 
 // Deep copy of the counts, flags, box, quality, minutiae, singular points,
-// links and point lists. Arrays are sized by their counts, so the copy's
+// links, point lists and images. Arrays are sized by their counts, so the copy's
 // capacities equal its counts. The frame size, finger position, impression
 // type and lists of `out` stay as they were.
 void mset_copy(MinutiaeSet& out, const MinutiaeSet& source);
@@ -165,6 +169,16 @@ bool mset_dump_text(const MinutiaeSet& set, const char* path);
 
 // Sort order of minutiae by falling quality.
 bool mset_compare_quality(const Minutia& first, const Minutia& second);
+
+// Direction 0..359 of the segment from p to q measured with y pointing up
+// (counter-clockwise as seen on the image), from the arcsine of the rise over
+// the length; 0 for equal points.
+int point_angle(const SetPoint& p, const SetPoint& q);
+// The same for the points i - span and i + span of a list, clamped to its
+// ends; -1 when the list holds fewer than span + 1 points.
+int point_list_angle(const std::vector<SetPoint>& list, int i, int span);
+// The same for points i and j of a list; -1 when either is not in it.
+int point_list_angle_between(const std::vector<SetPoint>& list, int i, int j);
 
 // Lists of tagged sequences.
 std::unique_ptr<SequenceList> seq_list_new(int room);

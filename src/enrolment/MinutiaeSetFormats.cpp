@@ -16,10 +16,13 @@ namespace enrol {
 namespace {
 
 constexpr uint8_t kVersion1 = 1;
+constexpr uint8_t kVersion4 = 4;
 constexpr size_t kV1Header = 4;  // tag, version, minutia count
 constexpr size_t kV1MinutiaBytes = 7;
 constexpr size_t kV1LinkBytes = 2;
 constexpr uint32_t kV1MaxMinutiae = 255;
+constexpr size_t kV4MinutiaBytes = 10;
+constexpr size_t kV4LinkBytes = 5;
 
 constexpr uint8_t kFmrMagic[8] = {'F', 'M', 'R', 0, ' ', '2', '0', 0};
 constexpr size_t kFmrHeader = 30;
@@ -31,11 +34,11 @@ constexpr uint8_t kFmrMaxAngleByte = 179;
 
 bool valid_direction(int direction) { return direction >= 0 && direction <= 359; }
 
-void extend_box(MinutiaeSet& set, const Minutia& m) {
-  set.minX = std::min<int32_t>(set.minX, m.x);
-  set.maxX = std::max<int32_t>(set.maxX, m.x);
-  set.minY = std::min<int32_t>(set.minY, m.y);
-  set.maxY = std::max<int32_t>(set.maxY, m.y);
+void extend_box(MinutiaeSet& set, int x, int y) {
+  set.minX = std::min(set.minX, x);
+  set.maxX = std::max(set.maxX, x);
+  set.minY = std::min(set.minY, y);
+  set.maxY = std::max(set.maxY, y);
 }
 
 // Cores and deltas stay among the minutiae; the first ten of each are also
@@ -53,6 +56,38 @@ TemplateMinutia as_stored(const Minutia& m) {
   p.type = m.type;
   p.angle = m.direction;
   return p;
+}
+
+// A point list of format 4: a signed count, then the points.
+bool read_points(ByteReader& r, std::vector<SetPoint>& points, int32_t& count) {
+  int16_t n = 0;
+  if (!r.i16(n)) return false;
+  count = std::max<int16_t>(n, 0);
+  if (r.remaining() < 4 * static_cast<size_t>(count)) return false;
+  points.resize(static_cast<size_t>(count));
+  for (SetPoint& p : points)
+    if (!r.i16(p.x) || !r.i16(p.y)) return false;
+  return true;
+}
+
+// An image of format 4: width and height, then its rows, a byte per pixel
+// or (packed) a bit per pixel, most significant first, a set bit giving 255.
+// `image` stays null when it has no pixels.
+bool read_image(ByteReader& r, ByteImagePtr& image, bool packed) {
+  uint16_t width = 0, height = 0;
+  if (!r.u16(width) || !r.u16(height)) return false;
+  if (width == 0 || height == 0) return true;
+  const size_t rowBytes = packed ? (width + 7u) / 8 : width;
+  if (r.remaining() / height < rowBytes) return false;
+  image.reset(img_new(width, height));
+  if (!image) return false;
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = r.cursor();
+    r.skip(rowBytes);
+    for (int x = 0; x < width; ++x)
+      image->rows[y][x] = packed ? ((row[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0) : row[x];
+  }
+  return true;
 }
 
 bool expressible_in_v1(const MinutiaeSet& set) {
@@ -85,7 +120,7 @@ std::unique_ptr<MinutiaeSet> mset_read_v1(const uint8_t* buffer, size_t length, 
     m.type = p.type;
     m.direction = p.angle;
     keep_singular_point(*set, m);
-    extend_box(*set, m);
+    extend_box(*set, m.x, m.y);
   }
 
   int16_t m = 0;
@@ -102,6 +137,52 @@ std::unique_ptr<MinutiaeSet> mset_read_v1(const uint8_t* buffer, size_t length, 
       link.ridgeCount = 255;
     }
   }
+  mset_link_geometry(*set, tables);
+  return set;
+}
+
+std::unique_ptr<MinutiaeSet> mset_read_v4(const uint8_t* buffer, size_t length, const GeoTables& tables) {
+  if (buffer == nullptr || !has_own_format_tag(buffer, length, kVersion4)) return nullptr;
+  ByteReader r(buffer, length);
+  uint16_t n = 0;
+  if (!r.skip(3) || !r.u16(n) || n == 0 || r.remaining() < kV4MinutiaBytes * n) return nullptr;
+
+  auto set = std::make_unique<MinutiaeSet>();
+  set->minutiae.resize(n);
+  set->minutiaCount = n;
+  set->linksBuilt = 1;
+  set->ridgeCountsValid = 1;
+  for (Minutia& m : set->minutiae) {
+    TemplateMinutia p;
+    uint8_t quality = 0;
+    uint16_t reference = 0;
+    if (!read_own_minutia(r, p) || !valid_direction(p.angle) || !r.u8(quality) || !r.u16(reference))
+      return nullptr;
+    m.x = p.x;
+    m.y = p.y;
+    m.type = p.type;
+    m.direction = p.angle;
+    m.quality = quality & 0x80 ? 0 : quality;
+    m.ref = reference & 0x7FFF;
+    m.refFlag = reference >> 15;
+    keep_singular_point(*set, m);
+    extend_box(*set, m.x, m.y);
+  }
+
+  int16_t m = 0;
+  if (!r.i16(m)) return nullptr;
+  if (m > 0) {
+    if (r.remaining() < kV4LinkBytes * static_cast<size_t>(m)) return nullptr;
+    set->links.resize(static_cast<size_t>(m));
+    set->linkCount = static_cast<uint32_t>(m);
+    for (MinutiaLink& link : set->links)
+      if (!r.u16(link.a) || !r.u16(link.b) || !r.u8(link.ridgeCount) || link.a >= n || link.b >= n) return nullptr;
+  }
+
+  if (!read_points(r, set->pointsA, set->pointCountA) || !read_points(r, set->pointsB, set->pointCountB))
+    return nullptr;
+  for (const SetPoint& p : set->pointsA) extend_box(*set, p.x, p.y);
+  if (!read_image(r, set->pixelImage, false) || !read_image(r, set->binaryImage, true)) return nullptr;
   mset_link_geometry(*set, tables);
   return set;
 }
@@ -191,6 +272,7 @@ std::unique_ptr<MinutiaeSet> mset_read_any(const uint8_t* buffer, size_t length,
   if (buffer == nullptr) return nullptr;
   if (length >= 3 && std::memcmp(buffer, kFmrMagic, 3) == 0) return mset_read_fmr(buffer, length);
   if (has_own_format_tag(buffer, length, kVersion1)) return mset_read_v1(buffer, length, tables);
+  if (has_own_format_tag(buffer, length, kVersion4)) return mset_read_v4(buffer, length, tables);
   return nullptr;
 }
 

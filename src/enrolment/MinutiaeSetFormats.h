@@ -29,6 +29,17 @@ std::unique_ptr<MinutiaeSet> mset_read_v1(const uint8_t* buffer, size_t length, 
 // never written.
 bool mset_write_v1(const MinutiaeSet& set, std::vector<uint8_t>& out);
 
+// Format 4, little-endian: A7 FF 04, n (u16, 1..), n x {x u16, y u16, type
+// u8, direction u16, quality u8 (read as 0 with bit 7 set), reference u16
+// (bits 0-14 ref, bit 15 refFlag)}, m (u16, links when positive as signed),
+// m x {a u16, b u16, ridge count u8}, two point lists {count (signed, none
+// when negative), count x {x u16, y u16}} of which the first extends the box,
+// then a pixel image {width u16, height u16, width x height bytes} and a
+// binary image {width u16, height u16, rows of ceil(width / 8) bytes, most
+// significant bit first, a set bit 255}; an image of no pixels is absent.
+// The links' ridge counts are valid; their geometry comes from the tables.
+std::unique_ptr<MinutiaeSet> mset_read_v4(const uint8_t* buffer, size_t length, const GeoTables& tables);
+
 // Type 1 writes format 1; any other type is refused.
 bool mset_write_by_type(const MinutiaeSet& set, int type, std::vector<uint8_t>& out);
 

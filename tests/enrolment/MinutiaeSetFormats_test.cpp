@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "KitRecords.h"
@@ -214,6 +215,54 @@ TEST_F(FormatOne, LengthCountsSevenBytesAMinutiaAndTwoALink) {
   EXPECT_TRUE(enrol::mset_write_by_type(*set, 1, out));
   EXPECT_FALSE(enrol::mset_write_by_type(*set, 2, out));
   EXPECT_TRUE(out.empty());
+}
+
+TEST(FormatFour, ReadsMinutiaeLinksPointsAndImages) {
+  const Bytes record = {
+      0xA7, 0xFF, 0x04, 0x02, 0x00,                    // 2 minutiae
+      0x0A, 0x00, 0x14, 0x00, 0x01, 0x2D, 0x00, 0x50, 0x05, 0x80,  // (10, 20) 45, q 80, ref 5 flag 1
+      0x28, 0x00, 0x3C, 0x00, 0x0B, 0x00, 0x00, 0x90, 0x07, 0x00,  // (40, 60) delta, q 0x90 -> 0, ref 7
+      0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x06,        // link (0, 1), 6 ridges
+      0x01, 0x00, 0x05, 0x00, 0x64, 0x00,              // points A: (5, 100)
+      0xFF, 0xFF,                                      // points B: none
+      0x02, 0x00, 0x01, 0x00, 0x11, 0x22,              // 2 x 1 pixels
+      0x0A, 0x00, 0x01, 0x00, 0xA5, 0xC0};             // 10 x 1 bits
+  const auto tables = enrol::geo_build_all_tables();
+  const auto set = enrol::mset_read_v4(record.data(), record.size(), *tables);
+  ASSERT_TRUE(set);
+  EXPECT_EQ(set->minutiaCount, 2u);
+  EXPECT_EQ(set->minutiae[0].quality, 80);
+  EXPECT_EQ(set->minutiae[0].ref, 5);
+  EXPECT_EQ(set->minutiae[0].refFlag, 1);
+  EXPECT_EQ(set->minutiae[1].quality, 0);
+  EXPECT_EQ(set->minutiae[1].ref, 7);
+  EXPECT_EQ(set->minutiae[1].refFlag, 0);
+  EXPECT_EQ(set->deltaCount, 1u);
+  ASSERT_EQ(set->linkCount, 1u);
+  EXPECT_EQ(set->links[0].ridgeCount, 6);
+  EXPECT_EQ(set->links[0].length, 50);
+  EXPECT_EQ(set->ridgeCountsValid, 1);
+  EXPECT_EQ(set->pointCountA, 1);
+  EXPECT_EQ(set->pointCountB, 0);
+  EXPECT_EQ(set->minX, 5);
+  EXPECT_EQ(set->maxY, 100);  // the first point list extends the box
+  ASSERT_TRUE(set->pixelImage);
+  EXPECT_EQ(set->pixelImage->rows[0][1], 0x22);
+  ASSERT_TRUE(set->binaryImage);
+  const uint8_t bits[10] = {255, 0, 255, 0, 0, 255, 0, 255, 255, 255};
+  EXPECT_TRUE(std::equal(bits, bits + 10, set->binaryImage->rows[0]));
+  EXPECT_TRUE(enrol::mset_read_any(record.data(), record.size(), *tables));
+
+  const auto copy = enrol::mset_clone(*set);
+  ASSERT_TRUE(copy->binaryImage);
+  EXPECT_NE(copy->binaryImage.get(), set->binaryImage.get());
+  EXPECT_EQ(copy->binaryImage->rows[0][9], 255);
+
+  for (size_t length = 0; length < record.size(); ++length)
+    EXPECT_FALSE(enrol::mset_read_v4(record.data(), length, *tables)) << "cut at " << length;
+  Bytes farEnd = record;
+  farEnd[27] = 0x02;  // link end 2 of 2 minutiae
+  EXPECT_FALSE(enrol::mset_read_v4(farEnd.data(), farEnd.size(), *tables));
 }
 
 TEST(AnsiRecord, WritesAndReadsASingleView) {
