@@ -196,10 +196,19 @@ void rotation_histogram_add(RotationHistogram& histogram, int rotation) {
 bool cmatch_build_link_index(LinkIndex& index, MinutiaeSet& set, int maxLength, int angleTolerance,
                              int lengthTolerance, int entriesPerKey) {
   if (!mset_link_angles(set)) return false;
+  const int lengthBins = std::max(maxLength / kLengthBinWidth, 0);
+  const int entries = std::max(entriesPerKey, 0);
+  const size_t size = static_cast<size_t>(entries) * lengthBins * kAngleBins * kAngleBins;
+  if (index.cells.size() == size && index.lengthBins == lengthBins && index.angleBinsA == kAngleBins &&
+      index.angleBinsB == kAngleBins) {
+    for (size_t at : index.written) index.cells[at] = 0;
+  } else {
+    index.cells.assign(size, 0);
+  }
+  index.written.clear();
   index.angleBinsA = index.angleBinsB = kAngleBins;
-  index.lengthBins = std::max(maxLength / kLengthBinWidth, 0);
-  index.entriesPerKey = std::max(entriesPerKey, 0);
-  index.cells.assign(static_cast<size_t>(index.entriesPerKey) * index.lengthBins * kAngleBins * kAngleBins, 0);
+  index.lengthBins = lengthBins;
+  index.entriesPerKey = entries;
   const uint32_t enterable = std::min<uint32_t>(set.linkCount, std::numeric_limits<uint16_t>::max());
   for (uint32_t i = 0; i < enterable; ++i) {
     const MinutiaLink& link = set.links[i];
@@ -212,9 +221,10 @@ bool cmatch_build_link_index(LinkIndex& index, MinutiaeSet& set, int maxLength, 
       for_angle_bins(angle_bin(link.angleA), angleTolerance, [&](int a) {
         for_angle_bins(angle_bin(link.angleB), angleTolerance, [&](int b) {
           for (int e = 0; e < index.entriesPerKey; ++e) {
-            uint16_t& cell = index.cell(e, l, a, b);
-            if (cell == 0) {
-              cell = entry;
+            const size_t at = index.offset(e, l, a, b);
+            if (index.cells[at] == 0) {
+              index.cells[at] = entry;
+              index.written.push_back(at);
               break;
             }
           }

@@ -117,22 +117,21 @@ void match_result_mean_weight(PairMatchResult& result);
 
 // Index over the links of one record: per (length bin of 6 px, bin of end
 // angle A, bin of end angle B, both 10 degrees) up to entriesPerKey link
-// numbers plus 1 (0 empty). Reusable: building it again reuses its cells
-// (about 1.3 MB at the matcher's sizes), so one index may serve every match of
-// a consolidation.
+// numbers plus 1 (0 empty). Reusable: building it again clears only the cells
+// the last build wrote, so one index (about 1.3 MB at the matcher's sizes)
+// may serve every match of a consolidation.
 struct LinkIndex {
   int32_t angleBinsA = 36;
   int32_t angleBinsB = 36;
   int32_t lengthBins = 0;
   int32_t entriesPerKey = 0;
   std::vector<uint16_t> cells;  // [entry][length bin][bin of A][bin of B]
+  std::vector<size_t> written;  // cells the last build filled
 
-  uint16_t& cell(int entry, int lengthBin, int binA, int binB) {
-    return cells[((static_cast<size_t>(entry) * lengthBins + lengthBin) * angleBinsA + binA) * angleBinsB + binB];
+  size_t offset(int entry, int lengthBin, int binA, int binB) const {
+    return ((static_cast<size_t>(entry) * lengthBins + lengthBin) * angleBinsA + binA) * angleBinsB + binB;
   }
-  uint16_t cell(int entry, int lengthBin, int binA, int binB) const {
-    return cells[((static_cast<size_t>(entry) * lengthBins + lengthBin) * angleBinsA + binA) * angleBinsB + binB];
-  }
+  uint16_t cell(int entry, int lengthBin, int binA, int binB) const { return cells[offset(entry, lengthBin, binA, binB)]; }
 };
 
 struct RotationPeak {

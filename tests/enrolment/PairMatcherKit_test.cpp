@@ -131,6 +131,26 @@ TEST_P(PairMatcherKit, RotationAndTranslationCarryTheSecondOntoTheFirst) {
   EXPECT_GE(close, 0.9 * r->minutiaPairs.size());
 }
 
+TEST_P(PairMatcherKit, AReusedIndexMatchesAsAFreshOne) {
+  // Records of different sizes one after the other, as a consolidation
+  // ranks its samples and merges into a growing record.
+  std::vector<std::unique_ptr<MinutiaeSet>> records;
+  for (int k = 0; k < 4; ++k)
+    records.push_back(record_of(make_impression(make_finger(70 + k, 30 + 25 * k), Impression{}, k), GetParam(), *tables_));
+  enrol::LinkIndex shared;
+  for (auto& first : records) {
+    for (auto& second : records) {
+      std::unique_ptr<PairMatchResult> reused, fresh;
+      const int score = enrol::cmatch_score(*first, *second, fusion_params(), reused, &shared);
+      EXPECT_EQ(score, enrol::cmatch_score(*first, *second, fusion_params(), fresh));
+      ASSERT_EQ(static_cast<bool>(reused), static_cast<bool>(fresh));
+      if (reused) {
+        EXPECT_EQ(reused->minutiaPairCount, fresh->minutiaPairCount);
+      }
+    }
+  }
+}
+
 // Impressions of one finger as the enrolment sees them, and fingers that
 // are not the same.
 struct SeededPairs {
