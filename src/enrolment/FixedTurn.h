@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "enrolment/GeoTables.h"
 #include "matching/AngleMath.h"
 
@@ -18,6 +20,6 @@ inline FixedTurn fixed_turn(const GeoTables& trig, int degrees) {
 
 // Floor of v / 256 for either sign (an arithmetic shift by 8, which `>>`
 // leaves to the compiler for negative values).
-inline int floor_shift8(int v) { return v >= 0 ? v >> 8 : ~(~v >> 8); }
+inline int64_t floor_shift8(int64_t v) { return v >= 0 ? v >> 8 : ~(~v >> 8); }
 
 }  // namespace enrol

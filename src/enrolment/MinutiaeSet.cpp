@@ -107,12 +107,12 @@ void mset_bounds(MinutiaeSet& set) {
 void mset_rotate_translate(MinutiaeSet& set, int angle, int dx, int dy, const GeoTables& trig) {
   const int a = positive_modulo(angle, 360);
   const FixedTurn turn = fixed_turn(trig, a);
-  const int s = turn.sine, c = turn.cosine;
-  const int hw = (set.maxX - set.minX) / 2;
-  const int hh = (set.maxY - set.minY) / 2;
+  const int64_t s = turn.sine, c = turn.cosine;
+  const int64_t hw = (int64_t{set.maxX} - set.minX) / 2;
+  const int64_t hh = (int64_t{set.maxY} - set.minY) / 2;
   for (uint32_t i = 0; i < set.minutiaCount; ++i) {
     Minutia& m = set.minutiae[i];
-    const int x = m.x, y = m.y;
+    const int64_t x = m.x, y = m.y;
     m.x = static_cast<int16_t>(dx + hw - floor_shift8(s * (hh - y) + c * (hw - x) - 1) - 1);
     m.y = static_cast<int16_t>(dy + hh + floor_shift8(c * (y - hh) - s * (x - hw)));
     m.direction = static_cast<int16_t>(positive_modulo(m.direction + a, 360));

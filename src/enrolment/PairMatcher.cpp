@@ -20,6 +20,9 @@ constexpr int kLengthBinWidth = 6;
 constexpr int kAngleBinWidth = 10;
 constexpr int kAngleBins = 36;
 constexpr int kEntriesPerKey = 5;
+// An index of any caller stays within links of 65,535 px and 16 entries.
+constexpr int kMaxLengthBins = 65535 / kLengthBinWidth + 1;
+constexpr int kMaxEntriesPerKey = 16;
 constexpr int kIndexPeaks = 3;
 constexpr int kIndexThreshold = 2;
 constexpr int kVoteCellWidth = 10;
@@ -84,7 +87,7 @@ int angle_bin(int angle) { return angle / kAngleBinWidth; }
 template <typename Visit>
 void for_angle_bins(int centre, int tolerance, Visit visit) {
   if (tolerance < 0) return;
-  if (2 * tolerance + 1 >= kAngleBins) {
+  if (tolerance >= kAngleBins / 2) {
     for (int b = 0; b < kAngleBins; ++b) visit(b);
     return;
   }
@@ -196,8 +199,9 @@ void rotation_histogram_add(RotationHistogram& histogram, int rotation) {
 bool cmatch_build_link_index(LinkIndex& index, MinutiaeSet& set, int maxLength, int angleTolerance,
                              int lengthTolerance, int entriesPerKey) {
   if (!mset_link_angles(set)) return false;
-  const int lengthBins = std::max(maxLength / kLengthBinWidth, 0);
-  const int entries = std::max(entriesPerKey, 0);
+  const int lengthBins = std::clamp(maxLength / kLengthBinWidth, 0, kMaxLengthBins);
+  const int entries = std::clamp(entriesPerKey, 0, kMaxEntriesPerKey);
+  lengthTolerance = std::clamp(lengthTolerance, -kMaxLengthBins, kMaxLengthBins);
   const size_t size = static_cast<size_t>(entries) * lengthBins * kAngleBins * kAngleBins;
   if (index.cells.size() == size && index.lengthBins == lengthBins && index.angleBinsA == kAngleBins &&
       index.angleBinsB == kAngleBins) {
@@ -297,8 +301,8 @@ void cmatch_filter_rotation(LinkPairList& list, int peakRotation, int tolerance)
 void cmatch_pair_translations(LinkPair* pairs, size_t count, const MinutiaeSet& first,
                               const MinutiaeSet& second, int rotation, const GeoTables& trig) {
   const FixedTurn turn = fixed_turn(trig, rotation);
-  const int hw = (second.maxX - second.minX) / 2;
-  const int hh = (second.maxY - second.minY) / 2;
+  const int64_t hw = (int64_t{second.maxX} - second.minX) / 2;
+  const int64_t hh = (int64_t{second.maxY} - second.minY) / 2;
   // Each second-record minutia is turned once.
   std::vector<SetPoint> turned(second.minutiaCount);
   std::vector<uint8_t> done(second.minutiaCount, 0);
@@ -308,7 +312,7 @@ void cmatch_pair_translations(LinkPair* pairs, size_t count, const MinutiaeSet& 
     const MinutiaLink& l1 = first.links[p.firstLink];
     const int s = second.links[p.secondLink].a;
     if (!done[s]) {
-      const int x = second.minutiae[s].x - hw, y = second.minutiae[s].y - hh;
+      const int64_t x = second.minutiae[s].x - hw, y = second.minutiae[s].y - hh;
       turned[s].x = static_cast<int16_t>(hw + floor_shift8(turn.cosine * x + turn.sine * y));
       turned[s].y = static_cast<int16_t>(hh + floor_shift8(turn.cosine * y - turn.sine * x));
       done[s] = 1;
@@ -325,9 +329,11 @@ void cmatch_translation_vote(TranslationVote& vote, LinkPairList& list, const Mi
   vote = TranslationVote{};
   vote.peaks.assign(static_cast<size_t>(std::max(peakCount, 1)), TranslationPeak{});
   cmatch_pair_translations(list.items.data(), list.items.size(), first, second, rotation, trig);
-  vote.cols = 2 * std::max(first.maxX, second.maxX) / kVoteCellWidth;
-  vote.rows = 2 * std::max(first.maxY, second.maxY) / kVoteCellWidth;
-  if (static_cast<int64_t>(vote.cols) * vote.rows > kMaxVoteCells) return;
+  const int64_t cols = 2 * int64_t{std::max(first.maxX, second.maxX)} / kVoteCellWidth;
+  const int64_t rows = 2 * int64_t{std::max(first.maxY, second.maxY)} / kVoteCellWidth;
+  if (cols > kMaxVoteCells || rows > kMaxVoteCells || cols * rows > kMaxVoteCells) return;
+  vote.cols = static_cast<int32_t>(cols);
+  vote.rows = static_cast<int32_t>(rows);
   vote.grid.assign(static_cast<size_t>(std::max(vote.cols, 0)) * static_cast<size_t>(std::max(vote.rows, 0)), 0);
   vote.minCol = vote.cols;
   vote.minRow = vote.rows;

@@ -59,6 +59,7 @@ bool exhaustive_candidates(LinkPairList& list, MinutiaeSet& first, MinutiaeSet& 
   if (!mset_link_angles(first) || !mset_link_angles(second)) return false;
   list = link_pair_list_new();
   const bool ridges = first.ridgeCountsValid && second.ridgeCountsValid;
+  const int reach = std::clamp(params.maxRotation, -360, 360);
   auto offer = [&](int i, int j, uint8_t swapped, int firstEndA, int firstEndB, int16_t rotation) {
     const MinutiaLink& l1 = first.links[i];
     const MinutiaLink& l2 = second.links[j];
@@ -84,7 +85,7 @@ bool exhaustive_candidates(LinkPairList& list, MinutiaeSet& first, MinutiaeSet& 
     const MinutiaLink& l2 = second.links[j];
     if (!link_ends_within(second, l2)) continue;
     const int d2 = l2.direction;
-    const int low = std::max(0, d2 - params.maxRotation), high = std::min(180, d2 + params.maxRotation);
+    const int low = std::max(0, d2 - reach), high = std::min(180, d2 + reach);
     for (uint32_t i = 0; i < first.linkCount; ++i) {
       const MinutiaLink& l1 = first.links[i];
       if (!link_ends_within(first, l1)) continue;
@@ -92,8 +93,8 @@ bool exhaustive_candidates(LinkPairList& list, MinutiaeSet& first, MinutiaeSet& 
       if (d1 >= low && d1 <= high)
         offer(static_cast<int>(i), static_cast<int>(j), 0, l1.angleA, l1.angleB, static_cast<int16_t>(d1 - d2));
       // The parts of the window beyond 0 and 180, taken mod 180, end for end.
-      const bool wrapsHigh = d1 >= 1 && d1 <= d2 + params.maxRotation - 180;
-      const bool wrapsLow = d1 <= 179 && d1 >= d2 - params.maxRotation + 180;
+      const bool wrapsHigh = d1 >= 1 && d1 <= d2 + reach - 180;
+      const bool wrapsLow = d1 <= 179 && d1 >= d2 - reach + 180;
       if (params.bothOrientations && (wrapsHigh || wrapsLow))
         offer(static_cast<int>(i), static_cast<int>(j), 1, l1.angleB, l1.angleA, reversed_rotation(d1 - d2));
     }

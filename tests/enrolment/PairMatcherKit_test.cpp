@@ -123,9 +123,9 @@ TEST_P(PairMatcherKit, RotationAndTranslationCarryTheSecondOntoTheFirst) {
   int close = 0;
   for (const enrol::MinutiaPair& p : r->minutiaPairs) {
     const int x = second->minutiae[p.second].x - hw, y = second->minutiae[p.second].y - hh;
-    const int u = hw + enrol::floor_shift8(turn.cosine * x + turn.sine * y) + r->dx;
-    const int v = hh + enrol::floor_shift8(turn.cosine * y - turn.sine * x) + r->dy;
-    const int ex = u - first->minutiae[p.first].x, ey = v - first->minutiae[p.first].y;
+    const int64_t u = hw + enrol::floor_shift8(turn.cosine * x + turn.sine * y) + r->dx;
+    const int64_t v = hh + enrol::floor_shift8(turn.cosine * y - turn.sine * x) + r->dy;
+    const int64_t ex = u - first->minutiae[p.first].x, ey = v - first->minutiae[p.first].y;
     if (ex * ex + ey * ey <= 8 * 8) ++close;
   }
   EXPECT_GE(close, 0.9 * r->minutiaPairs.size());
