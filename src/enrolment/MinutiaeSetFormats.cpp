@@ -48,6 +48,42 @@ void keep_singular_point(MinutiaeSet& set, const Minutia& m) {
   if (m.type == kDelta && set.deltaCount < kSingularPointRoom) set.deltas[set.deltaCount++] = m;
 }
 
+// A record of n read minutiae, links present, every other flag clear.
+std::unique_ptr<MinutiaeSet> read_record(uint32_t n) {
+  auto set = std::make_unique<MinutiaeSet>();
+  set->minutiae.resize(n);
+  set->minutiaCount = n;
+  set->linksBuilt = 1;
+  return set;
+}
+
+// The 7 bytes every own format stores of a minutia, into the record: the
+// singular point arrays and the box follow. False at the end of the buffer
+// or for a direction outside 0..359.
+bool read_stored_minutia(ByteReader& r, MinutiaeSet& set, Minutia& m) {
+  TemplateMinutia p;
+  if (!read_own_minutia(r, p) || !valid_direction(p.angle)) return false;
+  m.x = p.x;
+  m.y = p.y;
+  m.type = p.type;
+  m.direction = p.angle;
+  keep_singular_point(set, m);
+  extend_box(set, m.x, m.y);
+  return true;
+}
+
+// A link count of the own formats: links only when positive as a signed
+// value, and only when the buffer holds them all.
+bool read_link_count(ByteReader& r, MinutiaeSet& set, size_t linkBytes) {
+  int16_t m = 0;
+  if (!r.i16(m)) return false;
+  if (m <= 0) return true;
+  if (r.remaining() < linkBytes * static_cast<size_t>(m)) return false;
+  set.links.resize(static_cast<size_t>(m));
+  set.linkCount = static_cast<uint32_t>(m);
+  return true;
+}
+
 // The 7-byte minutia the templates' own formats store.
 TemplateMinutia as_stored(const Minutia& m) {
   TemplateMinutia p;
@@ -108,34 +144,16 @@ std::unique_ptr<MinutiaeSet> mset_read_v1(const uint8_t* buffer, size_t length, 
   uint8_t n = 0;
   if (!r.skip(3) || !r.u8(n) || n == 0) return nullptr;
 
-  auto set = std::make_unique<MinutiaeSet>();
-  set->minutiae.resize(n);
-  set->minutiaCount = n;
-  set->linksBuilt = 1;
-  for (Minutia& m : set->minutiae) {
-    TemplateMinutia p;
-    if (!read_own_minutia(r, p) || !valid_direction(p.angle)) return nullptr;
-    m.x = p.x;
-    m.y = p.y;
-    m.type = p.type;
-    m.direction = p.angle;
-    keep_singular_point(*set, m);
-    extend_box(*set, m.x, m.y);
-  }
-
-  int16_t m = 0;
-  if (!r.i16(m)) return nullptr;
-  if (m > 0) {
-    if (r.remaining() < kV1LinkBytes * static_cast<size_t>(m)) return nullptr;
-    set->links.resize(static_cast<size_t>(m));
-    set->linkCount = static_cast<uint32_t>(m);
-    for (MinutiaLink& link : set->links) {
-      uint8_t a = 0, b = 0;
-      if (!r.u8(a) || !r.u8(b) || a >= n || b >= n) return nullptr;
-      link.a = a;
-      link.b = b;
-      link.ridgeCount = 255;
-    }
+  auto set = read_record(n);
+  for (Minutia& m : set->minutiae)
+    if (!read_stored_minutia(r, *set, m)) return nullptr;
+  if (!read_link_count(r, *set, kV1LinkBytes)) return nullptr;
+  for (MinutiaLink& link : set->links) {
+    uint8_t a = 0, b = 0;
+    if (!r.u8(a) || !r.u8(b) || a >= n || b >= n) return nullptr;
+    link.a = a;
+    link.b = b;
+    link.ridgeCount = 255;
   }
   mset_link_geometry(*set, tables);
   return set;
@@ -147,37 +165,19 @@ std::unique_ptr<MinutiaeSet> mset_read_v4(const uint8_t* buffer, size_t length, 
   uint16_t n = 0;
   if (!r.skip(3) || !r.u16(n) || n == 0 || r.remaining() < kV4MinutiaBytes * n) return nullptr;
 
-  auto set = std::make_unique<MinutiaeSet>();
-  set->minutiae.resize(n);
-  set->minutiaCount = n;
-  set->linksBuilt = 1;
+  auto set = read_record(n);
   set->ridgeCountsValid = 1;
   for (Minutia& m : set->minutiae) {
-    TemplateMinutia p;
     uint8_t quality = 0;
     uint16_t reference = 0;
-    if (!read_own_minutia(r, p) || !valid_direction(p.angle) || !r.u8(quality) || !r.u16(reference))
-      return nullptr;
-    m.x = p.x;
-    m.y = p.y;
-    m.type = p.type;
-    m.direction = p.angle;
+    if (!read_stored_minutia(r, *set, m) || !r.u8(quality) || !r.u16(reference)) return nullptr;
     m.quality = quality & 0x80 ? 0 : quality;
     m.ref = reference & 0x7FFF;
     m.refFlag = reference >> 15;
-    keep_singular_point(*set, m);
-    extend_box(*set, m.x, m.y);
   }
-
-  int16_t m = 0;
-  if (!r.i16(m)) return nullptr;
-  if (m > 0) {
-    if (r.remaining() < kV4LinkBytes * static_cast<size_t>(m)) return nullptr;
-    set->links.resize(static_cast<size_t>(m));
-    set->linkCount = static_cast<uint32_t>(m);
-    for (MinutiaLink& link : set->links)
-      if (!r.u16(link.a) || !r.u16(link.b) || !r.u8(link.ridgeCount) || link.a >= n || link.b >= n) return nullptr;
-  }
+  if (!read_link_count(r, *set, kV4LinkBytes)) return nullptr;
+  for (MinutiaLink& link : set->links)
+    if (!r.u16(link.a) || !r.u16(link.b) || !r.u8(link.ridgeCount) || link.a >= n || link.b >= n) return nullptr;
 
   if (!read_points(r, set->pointsA, set->pointCountA) || !read_points(r, set->pointsB, set->pointCountB))
     return nullptr;
