@@ -17,15 +17,6 @@ namespace {
 
 using namespace dactyra::test;
 
-enrol::MatchParams fusion_params() {
-  enrol::MatchParams p;
-  p.maxRotation = 60;
-  p.rotationTolerance = 20;
-  p.angleTolerance = 1;
-  p.lengthTolRatio = 0.0f;
-  return p;
-}
-
 Impression sample_impression(KitRandom& random) {
   Impression how;
   how.rotation = random.uniform(-15, 15);
@@ -74,7 +65,7 @@ void BM_MatchSamples(benchmark::State& state) {
   enrol::MinutiaeSet& against = genuine ? *second : *other;
   enrol::LinkIndex index;
   std::unique_ptr<enrol::PairMatchResult> result;
-  for (auto _ : state) benchmark::DoNotOptimize(enrol::cmatch_score(*first, against, fusion_params(), result, &index));
+  for (auto _ : state) benchmark::DoNotOptimize(enrol::cmatch_score(*first, against, enrol::consolidation_match_params(), result, &index));
 }
 BENCHMARK(BM_MatchSamples)->ArgsProduct({{40, 60, 100}, {0, 1}})->ArgNames({"minutiae", "genuine"})->Unit(benchmark::kMicrosecond);
 
@@ -84,7 +75,7 @@ void BM_MatchAgainstFused(benchmark::State& state) {
   auto one = sample(make_finger(11, 100, 8), 4, *tables);
   enrol::LinkIndex index;
   std::unique_ptr<enrol::PairMatchResult> result;
-  for (auto _ : state) benchmark::DoNotOptimize(enrol::cmatch_score(*one, *fused, fusion_params(), result, &index));
+  for (auto _ : state) benchmark::DoNotOptimize(enrol::cmatch_score(*one, *fused, enrol::consolidation_match_params(), result, &index));
   state.counters["links"] = static_cast<double>(fused->linkCount);
 }
 BENCHMARK(BM_MatchAgainstFused)->Arg(200)->Arg(399)->ArgName("fused")->Unit(benchmark::kMicrosecond);

@@ -158,6 +158,18 @@ MatchParams& cmatch_default_params(MatchParams& params) {
   return params;
 }
 
+MatchParams consolidation_match_params() {
+  MatchParams p;
+  cmatch_default_params(p);
+  p.maxRotation = 60;
+  p.rotationTolerance = 20;
+  p.linkWeight = 2;
+  p.minutiaWeight = -2;
+  p.angleTolerance = 1;
+  p.lengthTolRatio = 0.0f;
+  return p;
+}
+
 LinkPairList link_pair_list_new() {
   LinkPairList list;
   list.items.reserve(64);

@@ -65,6 +65,11 @@ struct MatchParams {
 // Writes the defaults above into every field but `method`; returns params.
 MatchParams& cmatch_default_params(MatchParams& params);
 
+// The settings a consolidation matches with: the defaults, then maxRotation
+// 60, rotationTolerance 20, linkWeight 2, minutiaWeight -2, angleTolerance 1
+// and lengthTolRatio 0 (one angle bin each side, no extra length bins).
+MatchParams consolidation_match_params();
+
 // A candidate correspondence of a first-record link and a second-record link.
 struct LinkPair {
   int32_t firstLink = 0;

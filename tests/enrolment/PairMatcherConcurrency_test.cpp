@@ -33,10 +33,7 @@ std::vector<Outcome> consolidate_like(uint64_t seed) {
     how.typeFlipRate = 0.1;
     samples.push_back(linked_set(make_impression(finger, how, seed * 10 + k)));
   }
-  enrol::MatchParams params;
-  params.rotationTolerance = 20;
-  params.angleTolerance = 1;
-  params.lengthTolRatio = 0;
+  const enrol::MatchParams params = enrol::consolidation_match_params();
   enrol::LinkIndex index;
   std::vector<Outcome> outcomes;
   for (auto& sample : samples) {

@@ -20,19 +20,6 @@ namespace {
 using enrol::MinutiaeSet;
 using enrol::PairMatchResult;
 
-// The settings the fusion matches with.
-enrol::MatchParams fusion_params() {
-  enrol::MatchParams p;
-  enrol::cmatch_default_params(p);
-  p.maxRotation = 60;
-  p.rotationTolerance = 20;
-  p.linkWeight = 2;
-  p.minutiaWeight = -2;
-  p.angleTolerance = 1;
-  p.lengthTolRatio = 0.0f;
-  return p;
-}
-
 enum class Links { FromRecord, Built };
 void PrintTo(Links links, std::ostream* out) { *out << (links == Links::Built ? "built links" : "read links"); }
 
@@ -54,7 +41,7 @@ TEST_P(PairMatcherKit, SelfMatchPairsEveryLinkedMinutiaWithItself) {
   for (uint32_t l = 0; l < first->linkCount; ++l) linked[first->links[l].a] = linked[first->links[l].b] = 1;
 
   std::unique_ptr<PairMatchResult> result;
-  EXPECT_GT(enrol::cmatch_score(*first, *second, fusion_params(), result), 10);
+  EXPECT_GT(enrol::cmatch_score(*first, *second, enrol::consolidation_match_params(), result), 10);
   ASSERT_TRUE(result);
   EXPECT_EQ(result->minutiaPairCount, static_cast<uint32_t>(std::count(linked.begin(), linked.end(), 1)));
   ASSERT_EQ(result->minutiaPairs.size(), result->minutiaPairCount);
@@ -94,14 +81,14 @@ TEST_P(PairMatcherKit, KnownTransformsAreRecoveredInBothArgumentOrders) {
 
       // The result carries the second record onto the first.
       std::unique_ptr<PairMatchResult> onto;
-      enrol::cmatch_score(*turned, *plain, fusion_params(), onto);
+      enrol::cmatch_score(*turned, *plain, enrol::consolidation_match_params(), onto);
       ASSERT_TRUE(onto);
       EXPECT_NEAR(onto->rotation, theta, 2);
       EXPECT_GE(onto->minutiaPairCount, 0.9 * fewer);
       EXPECT_GE(agreeing_share(*onto, *turned, *plain, how, false), 0.9);
 
       std::unique_ptr<PairMatchResult> back;
-      enrol::cmatch_score(*plain, *turned, fusion_params(), back);
+      enrol::cmatch_score(*plain, *turned, enrol::consolidation_match_params(), back);
       ASSERT_TRUE(back);
       EXPECT_NEAR(back->rotation, -theta, 2);
       EXPECT_GE(back->minutiaPairCount, 0.9 * fewer);
@@ -115,7 +102,7 @@ TEST_P(PairMatcherKit, RotationAndTranslationCarryTheSecondOntoTheFirst) {
   auto first = record_of(make_impression(finger, exact_impression(12, 20, -15), 3), GetParam(), *tables_);
   auto second = record_of(make_impression(finger, exact_impression(0, 0, 0), 3), GetParam(), *tables_);
   std::unique_ptr<PairMatchResult> r;
-  enrol::cmatch_score(*first, *second, fusion_params(), r);
+  enrol::cmatch_score(*first, *second, enrol::consolidation_match_params(), r);
   ASSERT_TRUE(r);
   // Turned about half the second's box extents, in the matcher's integer steps.
   const enrol::FixedTurn turn = enrol::fixed_turn(*tables_, r->rotation);
@@ -141,8 +128,8 @@ TEST_P(PairMatcherKit, AReusedIndexMatchesAsAFreshOne) {
   for (auto& first : records) {
     for (auto& second : records) {
       std::unique_ptr<PairMatchResult> reused, fresh;
-      const int score = enrol::cmatch_score(*first, *second, fusion_params(), reused, &shared);
-      EXPECT_EQ(score, enrol::cmatch_score(*first, *second, fusion_params(), fresh));
+      const int score = enrol::cmatch_score(*first, *second, enrol::consolidation_match_params(), reused, &shared);
+      EXPECT_EQ(score, enrol::cmatch_score(*first, *second, enrol::consolidation_match_params(), fresh));
       ASSERT_EQ(static_cast<bool>(reused), static_cast<bool>(fresh));
       if (reused) {
         EXPECT_EQ(reused->minutiaPairCount, fresh->minutiaPairCount);
@@ -176,8 +163,8 @@ SeededPairs match_seeded_pairs(Links links, const enrol::GeoTables& tables) {
     auto again = record_of(make_impression(finger, noisy, seed + 1), links, tables);
     auto stranger = record_of(make_impression(other, Impression{}, seed + 2), links, tables);
     std::unique_ptr<PairMatchResult> r;
-    scores.genuine.push_back(enrol::cmatch_score(*again, *reference, fusion_params(), r));
-    scores.impostor.push_back(enrol::cmatch_score(*stranger, *reference, fusion_params(), r));
+    scores.genuine.push_back(enrol::cmatch_score(*again, *reference, enrol::consolidation_match_params(), r));
+    scores.impostor.push_back(enrol::cmatch_score(*stranger, *reference, enrol::consolidation_match_params(), r));
   }
   return scores;
 }
@@ -248,7 +235,7 @@ TEST(PairMatcherKitOffered, IndexedMethodScoresAsTheLibrarysMatch) {
   const Finger finger = make_finger(61, 45);
   auto a = sample_set(make_impression(finger, Impression{}, 1), *tables);
   auto b = sample_set(make_impression(finger, exact_impression(8, 10, 5), 2), *tables);
-  enrol::MatchParams params = fusion_params();
+  enrol::MatchParams params = enrol::consolidation_match_params();
   params.method = 2;
   std::unique_ptr<PairMatchResult> result;
   const int expected = enrol::cmatch_score(*b, *a, params, result);

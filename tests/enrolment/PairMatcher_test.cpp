@@ -57,31 +57,22 @@ LinkPairList rotations(const std::vector<std::pair<int, int>>& clusters) {  // (
   return list;
 }
 
-MatchParams fusion_params() {
-  MatchParams p;
-  p.rotationTolerance = 20;
-  p.angleTolerance = 1;
-  p.lengthTolRatio = 0;
-  p.maxRotation = 60;
-  return p;
-}
-
 TEST(PairMatcher, ARecordWithoutLinksMatchesNothingAndLeavesTheOtherAlone) {
   auto linked = record({{10, 10}, {60, 10}, {30, 50}}, {{0, 1}, {1, 2}});
   auto bare = record({{10, 10}, {60, 10}}, {});
   std::unique_ptr<PairMatchResult> result;
-  EXPECT_EQ(cmatch_score(*bare, *linked, fusion_params(), result), 0);
+  EXPECT_EQ(cmatch_score(*bare, *linked, consolidation_match_params(), result), 0);
   EXPECT_FALSE(result);
   EXPECT_EQ(linked->linkAnglesReady, 0);
 
   LinkIndex index;
   ASSERT_TRUE(cmatch_build_link_index(index, *linked, 600, 1, 0, 5));
   std::unique_ptr<LinkPairList> candidates;
-  EXPECT_EQ(cmatch_run(index, *linked, *bare, result, fusion_params(), candidates), 0);
+  EXPECT_EQ(cmatch_run(index, *linked, *bare, result, consolidation_match_params(), candidates), 0);
   EXPECT_FALSE(result);
   EXPECT_FALSE(candidates);
   // A match that finds pairs but never enough scores nothing.
-  MatchParams demanding = fusion_params();
+  MatchParams demanding = consolidation_match_params();
   demanding.minPairs = 1000;
   EXPECT_EQ(cmatch_score(*linked, *linked, demanding, result), 0);
   EXPECT_FALSE(result);
@@ -239,7 +230,7 @@ TEST(PairMatcher, OnlyMoreThanAHundredPairsGetATranslationFilter) {
     std::vector<Spot> points(static_cast<size_t>(consistent), Spot{20, 20});
     points.push_back({200, 20});
     Translations t(points);
-    filter_peak_slot(t.list, 0, 2, *t.first, *t.second, fusion_params(), *trig);
+    filter_peak_slot(t.list, 0, 2, *t.first, *t.second, consolidation_match_params(), *trig);
     EXPECT_EQ(t.list.count(), 100) << consistent;
     bool farKept = false;
     for (const LinkPair& p : t.list.items) farKept |= p.firstLink == consistent;
