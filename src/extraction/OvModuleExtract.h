@@ -39,6 +39,7 @@ class OvModuleExtract : public OvTemplate, public ExtractionModuleBase {
   static constexpr int kMaxMinutiaeCeiling = 1000;
   static constexpr int kMergeRadius = 3;
   static constexpr double kReliabilityFloor = 0.4;
+  static constexpr double kEnhanceExponent = 0.5;
 
   // Either record may be null (the module defaults, the library's detector
   // parameters). The detector defaults to the library's own; the classifier,
@@ -91,6 +92,7 @@ class OvModuleExtract : public OvTemplate, public ExtractionModuleBase {
   int addMinutiaAt(int x, int y, int angle, int type);
   int getEdge(int i, int* a, int* b, int* length, int* angle, int* flag) const;
   int findEdgeAt(int x, int y, int distance) const;
+  // Removes the minutiae outside the last enhancement's foreground mask.
   int removeMaskedMinutiae();
 
   // Image kinds of getImage.
@@ -108,6 +110,7 @@ class OvModuleExtract : public OvTemplate, public ExtractionModuleBase {
   int offsetY() const { return offsetY_; }
   int classConfidence() const { return classConfidence_; }
   double reliabilityFloor() const { return reliabilityFloor_; }
+  const std::vector<unsigned char>& enhancementMask() const { return enhancementMask_; }
 
  private:
   static TemplateLimits moduleLimits(const ExtractParams* params);
@@ -128,6 +131,8 @@ class OvModuleExtract : public OvTemplate, public ExtractionModuleBase {
   std::vector<unsigned char> directionImage_;
   std::vector<unsigned char> qualityImage_;
   std::vector<unsigned char> ridgeImage_;
+  // Foreground of the last enhancement over the working image, dilated by 5
+  // pixels as the enhancement used it: 255 fingerprint, 0 background.
   std::vector<unsigned char> enhancementMask_;
   WorkingImage work_;
 };
