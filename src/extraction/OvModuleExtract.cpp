@@ -103,8 +103,8 @@ int OvModuleExtract::extract(const RawImage& image) {
   // readers refuse it); the image is refused here rather than the export
   // failing as if the caller's buffer were too small.
   if (edgeCount() == 0) return failWith(kExtractNoMinutiae);
-  // Singular points (params_.singularPoints) would be appended here, after the
-  // graph, so that no edge touches them; they are not part of this build.
+  // After the graph, so that no edge touches a core or a delta.
+  if (params_.singularPoints) addSingularPoints();
   normalize();
   // Ridge tracing (params_.traceRidges) follows normalisation; it is not part
   // of this build.

@@ -65,6 +65,23 @@ class OvModuleExtract : public OvTemplate, public ExtractionModuleBase {
   int computeQuality() const;
   int collectMinutiae();
   int removeBorderMinutiae();
+  // Appends the cores and deltas of the last extraction after the minutiae,
+  // as long as the template has room; returns the number of deltas added.
+  int addSingularPoints();
+
+  // Cores and deltas on the last extraction's block maps, at most
+  // kMaxSingularPoints of each, best first and capped by the pattern class;
+  // positions in working-image pixels. True when any was found.
+  static constexpr int kMaxSingularPoints = 10;
+  bool findSingularPoints(int* coreX, int* coreY, int* coreCount, int* deltaX, int* deltaY,
+                          int* deltaCount) const;
+  // Orders the three arrays together by quality, highest first; equal
+  // qualities keep their order.
+  static void sortSingularPoints(int* x, int* y, int* quality, int count);
+  // Sum of the turns of direction (degrees 0..179) along a closed walk of
+  // nine blocks, each turn taken into (-90, 90]; 0 when a block has no
+  // direction (-1). 180 around a core, -180 around a delta.
+  static int poincareSum(const int (&walk)[9]);
 
   // Further operations on the template and the last extraction.
   std::unique_ptr<OvTemplate> extractAndClone(const unsigned char* pixels, int width, int height,
