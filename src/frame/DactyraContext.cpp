@@ -121,7 +121,7 @@ int DactyraContext::verify(const unsigned char* query, const unsigned char* refe
   if (!engine_) return OV_INTERNAL_ERROR;
   try {
     int result = mapSessionResult(engine_->verifica(query, reference, score));
-    if (result >= 0) lastMatchOperation_ = kVerification;
+    if (result >= 0) lastMatchOperation_ = MatchOperation::kVerification;
     return result;
   } catch (...) {
     return OV_INTERNAL_ERROR;
@@ -141,7 +141,7 @@ int DactyraContext::identify(const unsigned char* reference, int* score) {
   if (!engine_) return OV_INTERNAL_ERROR;
   try {
     int result = mapSessionResult(engine_->identifica(reference, score));
-    if (result >= 0) lastMatchOperation_ = kIdentification;
+    if (result >= 0) lastMatchOperation_ = MatchOperation::kIdentification;
     return result;
   } catch (...) {
     return OV_INTERNAL_ERROR;
@@ -260,7 +260,7 @@ int DactyraContext::fuseSamples(unsigned char* templ, int* size, int* quality, i
 }
 
 MatchedPairs DactyraContext::lastMatchedPairs() const {
-  if (!engine_ || lastMatchOperation_ == kNoMatch) return MatchedPairs{};
+  if (!engine_ || lastMatchOperation_ == MatchOperation::kNone) return MatchedPairs{};
   try {
     return engine_->matchedPairs(lastMatchOperation_);
   } catch (...) {
