@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <string>
 
@@ -18,14 +17,9 @@ namespace {
 namespace fs = std::filesystem;
 
 using dactyra::test::ToolRun;
+using dactyra::test::write_pgm;
 
 ToolRun lab(const std::string& arguments) { return dactyra::test::runTool(STAGE_LAB, arguments); }
-
-void write_pgm(const fs::path& path, const dactyra::test::SyntheticPrint& print) {
-  std::ofstream out(path, std::ios::binary);
-  out << "P5\n" << print.width << " " << print.height << "\n255\n";
-  out.write(reinterpret_cast<const char*>(print.pixels.data()), static_cast<std::streamsize>(print.pixels.size()));
-}
 
 // The JSON figures without the timings, which differ between runs.
 std::string figures(const std::string& json) {
@@ -39,7 +33,7 @@ class StageLab : public ::testing::Test {
     fs::create_directories(dir_ / "set");
     for (int finger = 1; finger <= 3; ++finger)
       for (int impression = 1; impression <= 2; ++impression)
-        write_pgm(dir_ / "set" / (std::to_string(finger) + "_" + std::to_string(impression) + ".pgm"),
+        write_pgm(path("set/" + std::to_string(finger) + "_" + std::to_string(impression) + ".pgm"),
                   dactyra::test::make_random_minutiae_print(280, 280, 50.0 * finger + 3 * impression, 9, 70,
                                                             static_cast<uint32_t>(finger), {9, 60, 128, 0, 12, 5}));
   }
