@@ -4,12 +4,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr int kN = RealSpectrum32::kN;
-
-}  // namespace
-
 // Rows 2j and 2j + 1 go in as one complex row a + ib. Its transform Z holds
 // both: A[k] = (Z[k] + conj Z[-k]) / 2 and B[k] = (Z[k] - conj Z[-k]) / 2i.
 // Both passes' scale of 1/32 is applied once, on the way in: scaling by a
