@@ -204,7 +204,9 @@ DACTYRA_API int OvCapRawImageToHandle(const unsigned char* pixels, int width, in
                                       HBITMAP* bitmap);
 /* Writes the pixels as an 8-bit grey Windows bitmap file (format 501).
  * 0; -5 null pixels or file name; -6 width or height <= 0; -207 file not
- * written (a partial file is removed); -208 other format. */
+ * written (the file is replaced only by a complete one, through a temporary
+ * file in the same folder, so an existing file is then left as it was);
+ * -208 other format. */
 DACTYRA_API int OvCapSaveRawImageToFile(const unsigned char* pixels, int width, int height,
                                         const char* fileName, int imageFormat);
 
