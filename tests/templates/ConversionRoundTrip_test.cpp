@@ -119,18 +119,38 @@ bool is_format3_flag(const std::vector<uint8_t>& record, size_t at) {
   return at >= edges && at < edges + kEdgeBytes * m && (at - edges) % kEdgeBytes == kFlag;
 }
 
-// Offsets of the direction bytes of an ISO record's first view.
-bool is_iso_direction(const std::vector<uint8_t>& record, size_t at) {
-  constexpr size_t kMinutiae = 24 + 4, kMinutiaBytes = 6, kDirection = 4;
-  const size_t count = record.size() > 27 ? record[27] : 0;
-  return at >= kMinutiae && at < kMinutiae + count * kMinutiaBytes &&
-         (at - kMinutiae) % kMinutiaBytes == kDirection;
+// The layout of the interchange records the library writes: header size,
+// where the record length lies, and the first view's minutiae.
+struct FmrRecordLayout {
+  size_t header, lengthAt, lengthWidth;
+};
+constexpr FmrRecordLayout kIsoLayout{24, 8, 4}, kAnsiLayout{26, 8, 2};
+constexpr size_t kViewHeader = 4, kMinutiaBytes = 6, kDirection = 4;
+
+size_t minutiae_end(const FmrRecordLayout& layout, const std::vector<uint8_t>& record) {
+  return layout.header + kViewHeader + kMinutiaBytes * record[layout.header + 3];
 }
 
-// The segment count of an ANSI record's first view.
-size_t ansi_segment_count(const std::vector<uint8_t>& record) {
-  const size_t at = 26 + 4 + 6 * size_t{record[29]} + 2 + 4 + 4;
-  return record.size() >= at + 2 ? record[at] | record[at + 1] << 8 : 0;
+// Offsets of the direction bytes of an ISO record's first view.
+bool is_iso_direction(const std::vector<uint8_t>& record, size_t at) {
+  const size_t first = kIsoLayout.header + kViewHeader;
+  return at >= first && at < minutiae_end(kIsoLayout, record) &&
+         (at - first) % kMinutiaBytes == kDirection;
+}
+
+// The count of the library's segment block in the first view's extended
+// data (0 when there is none).
+size_t segment_count(const FmrRecordLayout& layout, const std::vector<uint8_t>& record) {
+  size_t at = minutiae_end(layout, record);
+  const size_t end = at + 2 + (record[at] << 8 | record[at + 1]);
+  for (at += 2; at + 10 <= end && at + 10 <= record.size();) {
+    const size_t type = record[at] << 8 | record[at + 1];
+    const size_t length = record[at + 2] << 8 | record[at + 3];
+    if (type == 0x1001) return record[at + 8] | record[at + 9] << 8;
+    if (length < 4) break;
+    at += length;
+  }
+  return 0;
 }
 
 // Whether `again`, the conversion of the written record `first`, is the same
@@ -141,23 +161,30 @@ size_t ansi_segment_count(const std::vector<uint8_t>& record) {
 // - ISO directions are 360/256-degree units read and written with
 //   truncation, so one may come back one unit lower;
 // - format 3 edge flags come back as 63;
-// - an ANSI record has no core type: written as ridge endings, cores and
-//   deltas join the graph the reader rebuilds for a record without segments,
-//   so such a record may come back with segments (header and minutiae kept).
+// - an ISO or ANSI record written without segments (its template's edges all
+//   touched cores or deltas, or it had none) is read with a rebuilt graph, in
+//   which ANSI cores and deltas, stored as ridge endings, take part: such a
+//   record may come back with segments, header and minutiae kept.
 bool same_record(const Format& format, const std::vector<uint8_t>& first,
                  const std::vector<uint8_t>& again) {
   if (format.id == kFormat2) return true;
-  if (format.id == kFormatAnsi && ansi_segment_count(first) == 0) {
-    const size_t minutiaeEnd = 26 + 4 + 6 * size_t{first[29]};
-    if (again.size() < minutiaeEnd) return false;
-    for (size_t i = 0; i < minutiaeEnd; ++i)
-      if (first[i] != again[i] && i != 8 && i != 9) return false;
-    return true;
+  const bool iso = format.id == kFormatIso;
+  const bool ansi = format.id == kFormatAnsi;
+  // Past `compared`, and in the record length field when it is set, the
+  // bytes may differ.
+  size_t compared = first.size(), lengthFrom = 0, lengthTo = 0;
+  const FmrRecordLayout& layout = iso ? kIsoLayout : kAnsiLayout;
+  if ((iso || ansi) && segment_count(layout, first) == 0) {
+    compared = minutiae_end(layout, first);
+    lengthFrom = layout.lengthAt;
+    lengthTo = layout.lengthAt + layout.lengthWidth;
+    if (again.size() < compared) return false;
+  } else if (first.size() != again.size()) {
+    return false;
   }
-  if (first.size() != again.size()) return false;
-  for (size_t i = 0; i < first.size(); ++i) {
-    if (first[i] == again[i]) continue;
-    if (format.id == kFormatIso && is_iso_direction(first, i) && again[i] + 1 == first[i]) continue;
+  for (size_t i = 0; i < compared; ++i) {
+    if (first[i] == again[i] || (i >= lengthFrom && i < lengthTo)) continue;
+    if (iso && is_iso_direction(first, i) && again[i] + 1 == first[i]) continue;
     if (format.id == kFormat3 && is_format3_flag(first, i) && again[i] == 63) continue;
     return false;
   }
