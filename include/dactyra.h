@@ -86,6 +86,12 @@ typedef void (*CaptureImageCallback)(const char* readerId, int width, int height
                                      unsigned char* pixels, int resolution);
 typedef void (*CaptureStatusCallback)(const char* readerId, int event);
 
+/* Status event that replaces an image a source relayed and the library does
+ * not pass on: a width or height outside 1..65535 or more than 2^26 pixels,
+ * no pixels, or a resolution outside 50..5000 dpi (-1, not known, is passed
+ * on). Events and images without a reader id are dropped. */
+#define OV_CAPTURE_EVENT_IMAGE_REFUSED OV_IMAGE_REFUSED
+
 /* A capture source; plug-in authors implement it in C++ (dactyra_capture.h). */
 #ifdef __cplusplus
 class OvCaptureBase;
@@ -184,8 +190,9 @@ DACTYRA_API int OvCapInitialize(CaptureStatusCallback plugEvents);
 /* 0; -2 no capture manager or sources not initialised. */
 DACTYRA_API int OvCapFinalize(void);
 /* Registers a capture source (the library then owns it). 0; -5 null source;
- * -113 called from inside a capture callback. OvCapFinalize gives the same
- * -113 from inside a callback. */
+ * -113 another source has its name (the caller keeps this one), or called
+ * from inside a capture callback. OvCapFinalize gives the same -113 from
+ * inside a callback. */
 DACTYRA_API int OvCapAddPlugin(OvCaptureBase* source);
 /* Starts capture on a reader (ids of at most 11 characters). 0; -5 null or
  * too long id; -2; -204 unknown sensor; -7 no free reader record (the source is
@@ -194,8 +201,10 @@ DACTYRA_API int OvCapStartCapture(const char* readerId, CaptureStatusCallback st
                                   CaptureImageCallback image);
 DACTYRA_API int OvCapStopCapture(const char* readerId);
 /* Reads a bitmap file and delivers it through the image callback of the
- * reader "File" before returning. 0; -5; -2; -207; -208 not a bitmap; -7;
- * -113 unreadable or too large, or "File" not started. */
+ * reader "File" before returning. A resolution of -1 takes the file's (-1
+ * when it records none). 0; -5; -2; -207; -208 not a bitmap; -7; -113
+ * unreadable or too large, a resolution outside 50..5000 other than -1, or
+ * "File" not started. */
 DACTYRA_API int OvCapLoadImageFromFile(const char* fileName, int resolution);
 /* Makes an 8-bit grey bitmap of the pixels; the caller deletes it
  * (ovgdi.h). 0; -5 null pixels or bitmap; -6 width or height <= 0 or the
