@@ -53,11 +53,21 @@ typedef enum OvResultCode {
   OV_UNKNOWN_FORMAT = -208
 } OvResultCode;
 
-/* Template formats a caller may ask for. */
+/* Template formats a caller may ask for.
+ *
+ * Format 2 (at most 255 minutiae, no edges) does not report a buffer that is
+ * too small while one record fits: into a buffer short of the whole template,
+ * even by one byte, it writes as many minutiae as fit, thinned evenly over
+ * the template, and succeeds with the size written. -114 comes only for a
+ * buffer below 11 bytes.
+ *
+ * Every export reads the own formats in a 640 x 640 frame: formats 1 and 3
+ * hold positions 0..639, the classic format 0..640, and converting a
+ * template with a position outside that into them gives -113. */
 typedef enum OvTemplateFormat {
   OV_FORMAT_DEFAULT = 0,   /* own format 1 */
   OV_FORMAT_1 = 1,
-  OV_FORMAT_2 = 2,
+  OV_FORMAT_2 = 2,         /* thins to fit the buffer, see above */
   OV_FORMAT_3 = 3,
   OV_FORMAT_CLASSIC = 100,
   OV_FORMAT_ISO_19794_2 = 200,
