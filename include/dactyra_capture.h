@@ -11,9 +11,9 @@
  *
  * which returns a null-terminated array of sources. The library owns the
  * sources it registers from then on; a source whose name an earlier one has
- * is refused and stays the plug-in's. A plug-in library is never unloaded. The library never
- * changes the process environment: a plug-in finds its own dependencies
- * through its run path (for example -Wl,-rpath,'$ORIGIN').
+ * is refused and stays the plug-in's. A plug-in library is never unloaded.
+ * The library never changes the process environment: a plug-in finds its own
+ * dependencies through its run path (for example -Wl,-rpath,'$ORIGIN').
  *
  * Each source has a name (getName); a reader id is served by the source whose
  * name equals its first 4 characters, so useful names have 4 characters.

@@ -37,10 +37,8 @@ bool write_in_place(const char* fileName, const void* bytes, size_t size) {
 std::string temporary_name(const std::string& target) {
   static thread_local std::mt19937 random{std::random_device{}()};
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  const size_t slash = target.rfind('/');
-  std::string name = slash == std::string::npos ? "." + target
-                                                : target.substr(0, slash + 1) + "." + target.substr(slash + 1);
-  name += '.';
+  const size_t base = target.rfind('/') + 1;  // 0 when there is no folder part
+  std::string name = target.substr(0, base) + "." + target.substr(base) + ".";
   for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
   return name;
 }

@@ -177,7 +177,7 @@ TEST_F(CaptureManagerTest, RelayedImagesAreCheckedBeforeTheHost) {
   FakeCaptureSource* s = add("Fake");
   ASSERT_EQ(manager.initializeSources(host_plug), 0);
   ASSERT_EQ(manager.startCapture("Fake1", host_status, host_image), 0);
-  std::vector<unsigned char> px(64 * 64, 5);
+  std::vector<unsigned char> px(65535, 5);  // the largest image relayed below
   const struct {
     int width, height;
     unsigned char* pixels;
