@@ -1,9 +1,12 @@
 #include "enrolment/ByteImage.h"
 
+#include <type_traits>
+
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
+
+#include "enrolment/RowGrid.h"
 
 namespace enrol {
 namespace {
@@ -38,35 +41,22 @@ void free_image(Image* image) {
 }
 
 template <typename Image>
+auto grid(const Image& image) {
+  using Value = std::remove_pointer_t<decltype(image.pixels)>;
+  return detail::RowGrid<const Value>{image.rows, image.width, image.height};
+}
+template <typename Image>
+auto grid(Image& image) {
+  using Value = std::remove_pointer_t<decltype(image.pixels)>;
+  return detail::RowGrid<Value>{image.rows, image.width, image.height};
+}
+
+template <typename Image>
 Image* crop(const Image& image, int x0, int x1, int y0, int y1, Image* (*make)(int, int)) {
-  if (x0 < 0 || x1 < x0 || x1 > image.width || y0 < 0 || y1 < y0 || y1 > image.height) return nullptr;
+  if (!detail::window_inside(image.width, image.height, x0, x1, y0, y1)) return nullptr;
   Image* out = make(x1 - x0, y1 - y0);
-  for (int y = y0; y < y1; ++y) std::copy(image.rows[y] + x0, image.rows[y] + x1, out->rows[y - y0]);
+  detail::copy_window(grid(image), x0, x1, y0, y1, grid(*out));
   return out;
-}
-
-template <typename Image>
-void paste(Image& destination, const Image& source, int x, int y) {
-  const int64_t left = std::max<int64_t>(x, 0);
-  const int64_t right = std::min<int64_t>(destination.width, int64_t{x} + source.width);
-  const int64_t top = std::max<int64_t>(y, 0);
-  const int64_t bottom = std::min<int64_t>(destination.height, int64_t{y} + source.height);
-  for (int64_t row = top; row < bottom; ++row) {
-    const auto* from = source.rows[row - y] + (left - x);
-    std::copy(from, from + (right - left), destination.rows[row] + left);
-  }
-}
-
-template <typename Image>
-int write_text(const Image& image, const std::string& fileName) {
-  FILE* file = std::fopen(fileName.c_str(), "w");
-  if (file == nullptr) return 0;
-  bool written = true;
-  for (int y = 0; y < image.height && written; ++y) {
-    for (int x = 0; x < image.width; ++x) written = written && std::fprintf(file, "%3d ", image.rows[y][x]) > 0;
-    written = written && std::fputc('\n', file) != EOF;
-  }
-  return std::fclose(file) == 0 && written ? 1 : 0;
 }
 
 // Low 8 bits of trunc(v) for any v; 0 for NaN.
@@ -134,7 +124,7 @@ void img_take_channel(ByteImage& image, const unsigned char* buffer) {
 }
 
 int img_write_text(const ByteImage& image, const std::string& fileName) {
-  return write_text(image, fileName);
+  return detail::write_text(grid(image), fileName, "%3d ");
 }
 
 // --- Geometry --------------------------------------------------------------
@@ -159,7 +149,7 @@ ByteImage* img_pad(const ByteImage& image, int n, int value) {
 }
 
 void img_paste(ByteImage& destination, const ByteImage& source, int x, int y) {
-  paste(destination, source, x, y);
+  detail::paste_clipped(grid(destination), grid(source), x, y);
 }
 
 ByteImage* img_resize_nearest(const ByteImage& image, int newWidth, int newHeight) {
@@ -324,7 +314,7 @@ ShortImage* img16_crop(const ShortImage& image, int x0, int x1, int y0, int y1) 
 }
 
 void img16_paste(ShortImage& destination, const ShortImage& source, int x, int y) {
-  paste(destination, source, x, y);
+  detail::paste_clipped(grid(destination), grid(source), x, y);
 }
 
 void img16_replace(ShortImage& image, int16_t from, int16_t to) {
@@ -332,7 +322,7 @@ void img16_replace(ShortImage& image, int16_t from, int16_t to) {
 }
 
 int img16_write_text(const ShortImage& image, const std::string& fileName) {
-  return write_text(image, fileName);
+  return detail::write_text(grid(image), fileName, "%3d ");
 }
 
 }  // namespace enrol
