@@ -13,8 +13,9 @@
 // - Sizes are checked in size_t: a negative side, or more than
 //   kMaxImagePixels pixels, is refused (null is returned). Running out of
 //   memory throws std::bad_alloc.
-// - Operations on two images refuse images of different sizes: they return 0
-//   and change nothing. 1 means done.
+// - Pixel-wise operations on two images (masks, blending, addition, copies)
+//   refuse images of different sizes: they return 0 and change nothing; 1
+//   means done. Pasting clips instead.
 // - "Low 8 bits of the value": a value argument stored in a byte pixel is
 //   taken modulo 256, so -1 stores 255.
 #include <cstddef>
@@ -185,8 +186,8 @@ constexpr int kMaxLabelTable = 32768;
 // pixel is written, 0 off the regions). -1 when the sizes differ.
 int img_label_regions_into(const ByteImage& image, int maxLabels, ShortImage& labels);
 // In place: every pixel becomes the low 8 bits of its final label, so only
-// 254 regions (labels 2..255) stay distinct; use img_label_regions_into to
-// tell more apart.
+// 254 regions (labels 2..255) stay distinct (label 256 reads as background,
+// 258 as region 2); use img_label_regions_into to tell more apart.
 int img_label_regions(ByteImage& image, int maxLabels);
 
 // 1 when one of the 8 neighbours of `pos` lies inside the image and equals

@@ -53,6 +53,7 @@ FloatMatrix* mat_transpose(const FloatMatrix& matrix) {
 FloatMatrix* mat_multiply(const FloatMatrix& a, const FloatMatrix& b) {
   if (a.columns != b.rows) return nullptr;
   FloatMatrix* out = mat_new(b.columns, a.rows);
+  if (out == nullptr) return nullptr;  // a product too large to hold
   for (int i = 0; i < a.rows; ++i) {
     for (int j = 0; j < b.columns; ++j) {
       float sum = 0;

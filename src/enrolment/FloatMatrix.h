@@ -37,7 +37,7 @@ void mat_fill(FloatMatrix& matrix, float value);
 // rows x columns matrix with out(c, r) = in(r, c).
 FloatMatrix* mat_transpose(const FloatMatrix& matrix);
 // a x b, summing a(i, k) b(k, j) in single precision over increasing k; null
-// unless a's columns equal b's rows.
+// unless a's columns equal b's rows (or when the product is too large).
 FloatMatrix* mat_multiply(const FloatMatrix& a, const FloatMatrix& b);
 // One Gauss-Jordan step on the diagonal element (k, k), in place; applied for
 // k = 0 .. n - 1 to an invertible n x n matrix it leaves the inverse. Rows are

@@ -48,6 +48,7 @@ bool robustness_weights(const double* y, const double* res, int n, double* rw) {
 
 int lowess_fit_point(const double* x, const double* y, int n, double xs, double* ys, int nleft, int nright,
                      double* w, bool useRobustnessWeights, const double* rw) {
+  if (nleft < 0 || nright < nleft || nright >= n) return 0;
   const double range = x[n - 1] - x[0];
   const double h = std::max(xs - x[nleft], x[nright] - xs);
   const double h9 = 0.999 * h, h1 = 0.001 * h;

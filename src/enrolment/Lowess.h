@@ -25,7 +25,8 @@ void lowess_smooth(const double* x, const double* y, int n, double span, int rob
 // close to xs (within 0.999 of the window's half-width): tricube weights,
 // times rw when useRobustnessWeights. The fit is a weighted mean when the
 // weighted spread of x is not above 0.001 of x's range. w (n values) is
-// scratch. 1 with *ys set; 0 when every weight is zero.
+// scratch. 1 with *ys set; 0 when every weight is zero (or the window is not
+// 0 <= nleft <= nright < n).
 int lowess_fit_point(const double* x, const double* y, int n, double xs, double* ys, int nleft,
                      int nright, double* w, bool useRobustnessWeights, const double* rw);
 

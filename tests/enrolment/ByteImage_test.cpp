@@ -365,8 +365,7 @@ TEST(ImageRegions, LabelsFollowTheScanOrderOfEachRegionsFirstPixel) {
       {"empty", {"..."}, 100, {"..."}, 0},
   };
   for (const auto& c : cases) {
-    ByteImagePtr image = image_of({});
-    image.reset(img_new(static_cast<int>(std::strlen(c.image[0])), static_cast<int>(c.image.size())));
+    ByteImagePtr image(img_new(static_cast<int>(std::strlen(c.image[0])), static_cast<int>(c.image.size())));
     for (size_t y = 0; y < c.image.size(); ++y) {
       for (int x = 0; x < image->width; ++x) image->rows[y][x] = c.image[y][x] == '#' ? 255 : 0;
     }
