@@ -11,24 +11,16 @@
 namespace enrol {
 namespace {
 
-bool size_allowed(int width, int height) {
-  if (width < 0 || height < 0) return false;
-  return static_cast<size_t>(width) * static_cast<size_t>(height) <= kMaxImagePixels;
-}
+static_assert(kMaxImagePixels == detail::kMaxGridValues);
 
 // Allocates record, pixels and row table of either image type.
-template <typename Image, typename Pixel>
+template <typename Image>
 Image* new_image(int width, int height) {
-  if (!size_allowed(width, height)) return nullptr;
-  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+  if (!detail::grid_size_allowed(width, height)) return nullptr;
   std::unique_ptr<Image> image(new Image);
-  std::unique_ptr<Pixel[]> pixels(new Pixel[count]);
-  std::unique_ptr<Pixel*[]> rows(new Pixel*[static_cast<size_t>(height)]);
-  for (size_t y = 0; y < static_cast<size_t>(height); ++y) rows[y] = pixels.get() + y * width;
+  detail::allocate_grid(width, height, image->pixels, image->rows);
   image->width = width;
   image->height = height;
-  image->pixels = pixels.release();
-  image->rows = rows.release();
   return image.release();
 }
 
@@ -86,7 +78,7 @@ int shift_of(int n) { return ((n % 32) + 32) % 32; }
 
 }  // namespace
 
-ByteImage* img_new(int width, int height) { return new_image<ByteImage, uint8_t>(width, height); }
+ByteImage* img_new(int width, int height) { return new_image<ByteImage>(width, height); }
 
 void img_free(ByteImage* image) { free_image(image); }
 
@@ -286,7 +278,7 @@ void img_normalize(ByteImage& image, float mean0, float variance0) {
   });
 }
 
-ShortImage* img16_new(int width, int height) { return new_image<ShortImage, int16_t>(width, height); }
+ShortImage* img16_new(int width, int height) { return new_image<ShortImage>(width, height); }
 
 void img16_free(ShortImage* image) { free_image(image); }
 

@@ -9,8 +9,6 @@
 namespace enrol {
 namespace {
 
-constexpr size_t kMaxValues = 0x7FFFFFFF;
-
 size_t value_count(const FloatMatrix& m) { return static_cast<size_t>(m.columns) * static_cast<size_t>(m.rows); }
 
 detail::RowGrid<const float> grid(const FloatMatrix& m) { return {m.rowTable, m.columns, m.rows}; }
@@ -19,17 +17,11 @@ detail::RowGrid<float> grid(FloatMatrix& m) { return {m.rowTable, m.columns, m.r
 }  // namespace
 
 FloatMatrix* mat_new(int columns, int rows) {
-  if (columns < 0 || rows < 0 || static_cast<size_t>(columns) * static_cast<size_t>(rows) > kMaxValues) {
-    return nullptr;
-  }
+  if (!detail::grid_size_allowed(columns, rows)) return nullptr;
   std::unique_ptr<FloatMatrix> matrix(new FloatMatrix);
-  std::unique_ptr<float[]> data(new float[static_cast<size_t>(columns) * rows]);
-  std::unique_ptr<float*[]> rowTable(new float*[static_cast<size_t>(rows)]);
-  for (size_t r = 0; r < static_cast<size_t>(rows); ++r) rowTable[r] = data.get() + r * columns;
+  detail::allocate_grid(columns, rows, matrix->data, matrix->rowTable);
   matrix->columns = columns;
   matrix->rows = rows;
-  matrix->data = data.release();
-  matrix->rowTable = rowTable.release();
   return matrix.release();
 }
 
@@ -84,7 +76,7 @@ FloatMatrix* mat_least_squares(const FloatMatrix& a, const FloatMatrix& b, Solve
   SolveStatus& result = status != nullptr ? *status : ignored;
   result = SolveStatus::kSizeMismatch;
   const size_t width = static_cast<size_t>(a.columns) + 1;  // of the normal equations
-  if (b.columns != 1 || b.rows != a.rows || width * width > kMaxValues || width * a.rows > kMaxValues) {
+  if (b.columns != 1 || b.rows != a.rows || width * width > detail::kMaxGridValues || width * a.rows > detail::kMaxGridValues) {
     return nullptr;
   }
   const int m = a.rows, p = a.columns;

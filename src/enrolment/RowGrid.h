@@ -4,9 +4,30 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace enrol::detail {
+
+// Records hold at most this many values, so that every count and index
+// fits an int.
+constexpr size_t kMaxGridValues = 0x7FFFFFFF;
+
+inline bool grid_size_allowed(int width, int height) {
+  return width >= 0 && height >= 0 && static_cast<size_t>(width) * static_cast<size_t>(height) <= kMaxGridValues;
+}
+
+// Allocates width x height values (uninitialised) and their row table for a
+// record, which takes both only when both were allocated; throws
+// std::bad_alloc. The size must be allowed.
+template <typename Value>
+void allocate_grid(int width, int height, Value*& values, Value**& rows) {
+  std::unique_ptr<Value[]> data(new Value[static_cast<size_t>(width) * static_cast<size_t>(height)]);
+  std::unique_ptr<Value*[]> table(new Value*[static_cast<size_t>(height)]);
+  for (size_t y = 0; y < static_cast<size_t>(height); ++y) table[y] = data.get() + y * static_cast<size_t>(width);
+  values = data.release();
+  rows = table.release();
+}
 
 // A width x height grid of values reached through its row table.
 template <typename Value>
