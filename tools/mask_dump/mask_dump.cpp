@@ -1,25 +1,27 @@
-// mask_dump: computes the enrolment region mask of BMP fingerprints, as the
-// enrolment sample set does (the image padded by 100 pixels of 255), and
-// draws the masks over the images in one contact-sheet PNG, for looking at.
+// mask_dump: computes the enrolment region mask of fingerprint images, as
+// the enrolment sample set does (the image padded by 100 pixels of 255), and
+// draws the masks over the images in one contact sheet, for looking at.
 //
-//   mask_dump -o SHEET.png [--columns N] [--shrink K] IMAGE.bmp...
+//   mask_dump -o SHEET.png|SHEET.bmp [--columns N] [--shrink K] IMAGE...
 //
+// Images are bitmaps, PNG, PGM or TIFF files of any resolution (taken pixel
+// for pixel).
 // Each tile is the padded image, dimmed and tinted blue outside the mask,
 // with the mask's outline in red, shrunk by K (default 2); tiles are laid
 // out N to a row (default 4). Prints per image the mask's share of the
 // image and how far the mask reaches into the padding.
 // Exit codes: 0 success, 1 an image could not be read or the sheet written,
 // 2 usage.
-#include <png.h>
-
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "acquisition/BitmapCodec.h"
+#include "Errors.h"
+#include "ImageFile.h"
+#include "PictureFile.h"
 #include "enrolment/ByteImage.h"
 #include "enrolment/Segmentation.h"
 
@@ -27,21 +29,11 @@ namespace {
 
 constexpr int kPadding = 100;
 
+// Blue, green, red per pixel.
 struct Tile {
   int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
+  std::vector<uint8_t> bgr;
 };
-
-enrol::ByteImagePtr read_bmp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  unsigned char* pixels = nullptr;
-  int width = 0, height = 0;
-  float dpiX = 0, dpiY = 0;
-  if (!in || bmp_load_grey(in, &pixels, &width, &height, &dpiX, &dpiY) != 0) return nullptr;
-  enrol::ByteImagePtr image(enrol::img_from_buffer(pixels, width, height));
-  bmp_free(pixels);
-  return image;
-}
 
 bool in_mask(const enrol::ByteImage& mask, int x, int y) {
   return x >= 0 && y >= 0 && x < mask.width && y < mask.height && mask.rows[y][x] != 0;
@@ -50,12 +42,12 @@ bool in_mask(const enrol::ByteImage& mask, int x, int y) {
 // The padded image with the mask drawn over it, shrunk by `shrink`.
 Tile draw(const enrol::ByteImage& padded, const enrol::ByteImage& mask, int shrink) {
   Tile tile{padded.width / shrink, padded.height / shrink, {}};
-  tile.rgb.resize(static_cast<size_t>(tile.width) * tile.height * 3);
+  tile.bgr.resize(static_cast<size_t>(tile.width) * tile.height * 3);
   for (int ty = 0; ty < tile.height; ++ty) {
     for (int tx = 0; tx < tile.width; ++tx) {
       const int x = tx * shrink, y = ty * shrink;
       const int g = padded.rows[y][x];
-      uint8_t* p = &tile.rgb[(static_cast<size_t>(ty) * tile.width + tx) * 3];
+      uint8_t* p = &tile.bgr[(static_cast<size_t>(ty) * tile.width + tx) * 3];
       bool outline = false;
       for (int dy = 0; dy < shrink && !outline; ++dy) {
         for (int dx = 0; dx < shrink && !outline; ++dx) {
@@ -65,11 +57,11 @@ Tile draw(const enrol::ByteImage& padded, const enrol::ByteImage& mask, int shri
         }
       }
       if (outline) {
-        p[0] = 255, p[1] = 0, p[2] = 0;
+        p[0] = 0, p[1] = 0, p[2] = 255;
       } else if (in_mask(mask, x, y)) {
         p[0] = p[1] = p[2] = static_cast<uint8_t>(g);
       } else {
-        p[0] = p[1] = static_cast<uint8_t>(g / 2), p[2] = static_cast<uint8_t>(96 + g / 2);
+        p[0] = static_cast<uint8_t>(96 + g / 2), p[1] = p[2] = static_cast<uint8_t>(g / 2);
       }
     }
   }
@@ -77,7 +69,7 @@ Tile draw(const enrol::ByteImage& padded, const enrol::ByteImage& mask, int shri
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: mask_dump -o SHEET.png [--columns N] [--shrink K] IMAGE.bmp...\n");
+  std::fprintf(stderr, "usage: mask_dump -o SHEET.png|SHEET.bmp [--columns N] [--shrink K] IMAGE...\n");
   return 2;
 }
 
@@ -105,13 +97,19 @@ int main(int argc, char** argv) {
       return usage();
     }
   }
-  if (output.empty() || inputs.empty() || columns < 1 || columns > 64 || shrink < 1 || shrink > 16) return usage();
+  if (output.empty() || !is_picture_file_name(output) || inputs.empty() || columns < 1 || columns > 64 ||
+      shrink < 1 || shrink > 16) {
+    return usage();
+  }
 
   std::vector<Tile> tiles;
   for (const std::string& path : inputs) {
-    const enrol::ByteImagePtr image = read_bmp(path);
-    if (!image) {
-      std::fprintf(stderr, "mask_dump: cannot read %s\n", path.c_str());
+    enrol::ByteImagePtr image;
+    try {
+      const GreyImage grey = read_grey_image(path);
+      image.reset(enrol::img_from_buffer(grey.pixels.data(), grey.width, grey.height));
+    } catch (const InputError& error) {
+      std::fprintf(stderr, "mask_dump: %s\n", error.what());
       return 1;
     }
     const enrol::ByteImagePtr padded(enrol::img_pad(*image, kPadding, 255));
@@ -137,22 +135,19 @@ int main(int argc, char** argv) {
   const int down = (static_cast<int>(tiles.size()) + columns - 1) / columns;
   const int gap = 4;
   const int width = across * tileWidth + (across - 1) * gap, height = down * tileHeight + (down - 1) * gap;
-  std::vector<uint8_t> sheet(static_cast<size_t>(width) * height * 3, 255);
+  ColourPicture sheet{width, height, 500, std::vector<unsigned char>(static_cast<size_t>(width) * height * 3, 255)};
   for (size_t i = 0; i < tiles.size(); ++i) {
-    const int ox = static_cast<int>(i % columns) * (tileWidth + gap), oy = static_cast<int>(i / columns) * (tileHeight + gap);
+    const int ox = static_cast<int>(i % columns) * (tileWidth + gap);
+    const int oy = static_cast<int>(i / columns) * (tileHeight + gap);
     for (int y = 0; y < tiles[i].height; ++y) {
-      std::memcpy(&sheet[(static_cast<size_t>(oy + y) * width + ox) * 3], &tiles[i].rgb[static_cast<size_t>(y) * tiles[i].width * 3],
-                  static_cast<size_t>(tiles[i].width) * 3);
+      std::memcpy(&sheet.bgr[(static_cast<size_t>(oy + y) * width + ox) * 3],
+                  &tiles[i].bgr[static_cast<size_t>(y) * tiles[i].width * 3], static_cast<size_t>(tiles[i].width) * 3);
     }
   }
-  png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  png.width = static_cast<png_uint_32>(width);
-  png.height = static_cast<png_uint_32>(height);
-  png.format = PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&png, output.c_str(), 0, sheet.data(), 0, nullptr)) {
-    std::fprintf(stderr, "mask_dump: cannot write %s\n", output.c_str());
+  try {
+    write_picture(sheet, output);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "mask_dump: %s\n", error.what());
     return 1;
   }
   return 0;
