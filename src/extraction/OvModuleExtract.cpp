@@ -420,6 +420,7 @@ int OvModuleExtract::getImage(int kind, const unsigned char** pixels, int* width
       if (work_.empty()) return kExtractNoSuchImage;
       const int w = work_.width(), h = work_.height();
       ridgeImage_.assign(static_cast<size_t>(w) * h, 0);
+      buildRidgeLines();
       for (int i = 0; i < ridgeLineCount(); ++i) {
         const RidgeLine& line = ridgeLine(i);
         if (line.count() < kRidgeLineMinPoints) continue;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "DetectorFixtures.h"
@@ -198,6 +200,31 @@ TEST_F(ModuleFixture, ImagesOfEachKind) {
   EXPECT_EQ(module->getImage(3, &pixels, &width, &height), -11);
   module->reset();
   EXPECT_EQ(module->getImage(OvModuleExtract::kQualityImage, &pixels, &width, &height), -11);
+}
+
+TEST_F(ModuleFixture, RidgeImageDrawsTheLinesOfThePolylines) {
+  detector->minutiae = grid_minutiae(4);
+  ASSERT_EQ(extract(40, 40), 1);
+  // A line of 12 points down column 5, one of 4 points (too short to show),
+  // and one running out of the image.
+  const PolylinePoint points[] = {{5, 2}, {5, 13}, {20, 20}, {23, 20}, {30, 35}, {45, 35}};
+  const PolylineRange ranges[] = {{0, 1}, {2, 3}, {4, 5}};
+  ASSERT_TRUE(module->setPolylines(points, 6, ranges, 3));
+  const unsigned char* pixels = nullptr;
+  int width = 0, height = 0;
+  ASSERT_EQ(module->getImage(OvModuleExtract::kRidgeImage, &pixels, &width, &height), 1);
+  EXPECT_EQ(module->ridgeLineCount(), 3);
+  ASSERT_EQ(width, 40);
+  std::vector<std::pair<int, int>> lit;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (pixels[y * width + x] == 255) lit.emplace_back(x, y);
+  std::vector<std::pair<int, int>> expected;
+  for (int y = 2; y <= 13; ++y) expected.emplace_back(5, y);
+  for (int x = 30; x <= 39; ++x) expected.emplace_back(x, 35);
+  std::sort(expected.begin(), expected.end(),
+            [](auto a, auto b) { return std::make_pair(a.second, a.first) < std::make_pair(b.second, b.first); });
+  EXPECT_EQ(lit, expected);
 }
 
 TEST(OvModuleExtractLimits, MinutiaCeilingIsAppliedBeforeTheArraysAreMade) {
