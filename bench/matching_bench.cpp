@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "SyntheticFinger.h"
+#include "support/SyntheticFinger.h"
 #include "frame/OvMaquinaVirtualIT.h"
 #include "matching/OvIdentificadorV1.h"
 #include "matching/OvSessaoComparacao.h"
