@@ -9,6 +9,7 @@
 #include "extraction/LfsMinutiaeDetector.h"
 #include "extraction/MinutiaConversion.h"
 #include "extraction/QualityScore.h"
+#include "extraction/ridges/OvRidgeTracer.h"
 #include "templates/RegistroSerializadores.h"
 
 namespace {
@@ -105,8 +106,7 @@ int OvModuleExtract::extract(const RawImage& image) {
   // Singular points (params_.singularPoints) would be appended here, after the
   // graph, so that no edge touches them; they are not part of this build.
   normalize();
-  // Ridge tracing (params_.traceRidges) follows normalisation; it is not part
-  // of this build.
+  if (params_.traceRidges) traceRidges();
   if (params_.centre) {
     offsetX_ = (limits().maxWidth - work_.width()) / 2;
     offsetY_ = (limits().maxHeight - work_.height()) / 2;
@@ -140,6 +140,17 @@ int OvModuleExtract::classifyPattern() {
   setPatternClass(pattern_class_of(index));
   classConfidence_ = static_cast<int>(percent + 0.5);
   return kExtractOk;
+}
+
+// Ridges are traced on the normalised template, before any centring moves
+// it off the working image's coordinates.
+void OvModuleExtract::traceRidges() {
+  const DetectorOutputs& d = detection_;
+  OvRidgeTracer tracer(limits().maxWidth, limits().maxHeight, *tracedRidges(), work_.width(), work_.height(),
+                       lfsParams_.num_directions);
+  tracer.trace(d.binaryImage.get(), d.directionMap.get(), d.binaryWidth, d.binaryHeight, d.mapWidth, d.mapHeight);
+  tracer.linkMinutiae(*this);
+  buildPolylines();
 }
 
 int OvModuleExtract::exportTemplate(unsigned char* out, int* size, int serializerId) {
