@@ -3,7 +3,9 @@
 // 500 dpi) or DB2 (296 x 560 at 569 dpi, so resampled first). Per-image
 // times are collected so the median can be reported next to the mean. The
 // threaded run extracts on 8 contexts from 8 threads at once; its rate
-// against 8 times the one-thread rate is the scaling.
+// against 8 times the one-thread rate is the scaling. The module runs
+// measure one extraction module with the contexts' settings, with ridge
+// tracing off and on, and the heap a traced template holds.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,10 +18,12 @@
 #include <thread>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include "acquisition/BitmapCodec.h"
 #include "dactyra.h"
+#include "extraction/OvModuleExtract.h"
 
 namespace {
 
@@ -161,6 +165,95 @@ void BM_OvExtractThreads(benchmark::State& state) {
   state.counters["preemptions_per_image"] = static_cast<double>(preempted) / static_cast<double>(extracted);
 }
 BENCHMARK(BM_OvExtractThreads)->Arg(1)->Arg(8)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// The settings every context gives its module, tracing as asked.
+ExtractParams context_params(bool traceRidges) {
+  ExtractParams p;
+  p.minQuality = 2;
+  p.reliabilityFilter = 1;
+  p.minMinutiae = 30;
+  p.limits = TemplateLimits{500, 500, 100, 1000};
+  p.traceRidges = traceRidges ? 1 : 0;
+  return p;
+}
+
+int extract(OvModuleExtract& module, const Image& image) {
+  return module.extract(RawImage{image.pixels.data(), image.width, image.height, image.dpi, image.dpi});
+}
+
+// One module, as a context holds it, extracting DB1 with tracing off (0) or
+// on (1).
+void BM_ModuleExtract(benchmark::State& state) {
+  const auto& set = images(1);
+  if (set.empty()) {
+    state.SkipWithError("reference images not present");
+    return;
+  }
+  const ExtractParams params = context_params(state.range(0) != 0);
+  OvModuleExtract module(&params, nullptr);
+  std::vector<double> ms;
+  size_t i = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(extract(module, set[i++ % set.size()]));
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  state.counters["median_ms"] = median(ms);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ModuleExtract)->Arg(0)->Arg(1)->ArgName("trace")->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+size_t heap_in_use() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+// Heap held by the ridge data of one traced template, per DB1 image: a copy
+// of its traced ridges (as a clone holds them), its polyline store and the
+// ridge lines drawn from the polylines. The module's own ridge list keeps
+// its reservation of 9999 ridges and is not what a template carries.
+void BM_TracedTemplateMemory(benchmark::State& state) {
+  const auto& set = images(1);
+  if (set.empty()) {
+    state.SkipWithError("reference images not present");
+    return;
+  }
+  const ExtractParams params = context_params(true);
+  OvModuleExtract module(&params, nullptr);
+  double ridges = 0, points = 0, lines = 0, linePoints = 0;
+  double ridgeBytes = 0, polylineBytes = 0, lineBytes = 0;
+  size_t measured = 0;
+  for (auto _ : state) {
+    for (const Image& image : set) {
+      if (extract(module, image) != 1) continue;
+      size_t before = heap_in_use();
+      auto copy = std::make_unique<std::vector<TemplateRidge>>(*module.tracedRidges());
+      ridgeBytes += static_cast<double>(heap_in_use() - before);
+      before = heap_in_use();
+      auto store = std::make_unique<OvTemplate>();
+      store->setPolylines(module.polylinePoints(), module.polylinePointCount(), module.polylineRanges(),
+                          module.polylineCount());
+      polylineBytes += static_cast<double>(heap_in_use() - before);
+      before = heap_in_use();
+      module.buildRidgeLines();
+      lineBytes += static_cast<double>(heap_in_use() - before);
+      ridges += static_cast<double>(copy->size());
+      for (const TemplateRidge& r : *copy) points += r.pointCount();
+      lines += module.ridgeLineCount();
+      for (int k = 0; k < module.ridgeLineCount(); ++k) linePoints += module.ridgeLine(k).count();
+      ++measured;
+    }
+  }
+  const double n = static_cast<double>(std::max<size_t>(measured, 1));
+  state.counters["ridges"] = ridges / n;
+  state.counters["ridge_points"] = points / n;
+  state.counters["ridge_lines"] = lines / n;
+  state.counters["ridge_line_points"] = linePoints / n;
+  state.counters["traced_ridges_kB"] = ridgeBytes / n / 1000;
+  state.counters["polylines_kB"] = polylineBytes / n / 1000;
+  state.counters["ridge_lines_kB"] = lineBytes / n / 1000;
+}
+BENCHMARK(BM_TracedTemplateMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
