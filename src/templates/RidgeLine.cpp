@@ -10,6 +10,7 @@ namespace {
 
 constexpr int16_t kNoLabel = -1;
 constexpr int16_t kMarkerLabel = -10;
+constexpr size_t kFirstRoom = 16;
 
 bool is_counted_label(int16_t label) { return label != kNoLabel && label != kMarkerLabel; }
 
@@ -48,6 +49,8 @@ class RidgeLine::PositionIndex {
 };
 
 void RidgeLine::append(const RidgeLinePoint& p) {
+  if (points_.size() == points_.capacity())
+    points_.reserve(std::min<size_t>(std::max(kFirstRoom, 2 * points_.size()), kCapacity));
   RidgeLinePoint& stored = points_.emplace_back(p);
   stored.lineId = static_cast<int16_t>(id);
   stored.pointIndex = static_cast<int16_t>(points_.size() - 1);

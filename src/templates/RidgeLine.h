@@ -28,11 +28,12 @@ struct RidgeLinePoint {
 // A polyline rasterised into a chain of at most 1000 distinct pixels, which
 // the matcher's ridge refinement walks. Its side links are filled by the
 // refinement's preparation, its labels and links by its comparison.
+//
+// The points are held in a list that grows as they are added, up to the
+// capacity; a line costs what it holds, not the whole capacity.
 class RidgeLine {
  public:
   static constexpr int kCapacity = 1000;
-
-  RidgeLine() { points_.reserve(kCapacity); }
 
   // Stores a copy stamped with this line's id (low 16 bits) and the next
   // index, every other field as given; refused when the line is full or
