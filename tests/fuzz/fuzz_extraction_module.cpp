@@ -1,6 +1,7 @@
 // Runs the whole extraction pipeline (resampling, detector, quality,
-// selection, border filter, graph) on arbitrary small images at arbitrary
-// resolutions with the contexts' settings, and checks the template it leaves.
+// selection, border filter, graph, and ridge tracing when bit 1 of the fifth
+// byte asks for it) on arbitrary small images at arbitrary resolutions with
+// the contexts' settings, and checks the template it leaves.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int height = 1 + data[1] % 200;
   const int resolution = 40 + (data[2] | (data[3] << 8)) % 1200;
   const bool smooth = data[4] & 1;
+  const bool traced = data[4] & 2;
   data += 5;
   size -= 5;
 
@@ -26,15 +28,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       pixels[static_cast<size_t>(y) * width + x] = data[i % size];
     }
 
-  static ExtractParams params = [] {
+  auto settings = [](bool traceRidges) {
     ExtractParams p;
     p.minQuality = 2;
     p.reliabilityFilter = 1;
     p.minMinutiae = 30;
     p.limits = {500, 500, 100, 1000};
+    p.traceRidges = traceRidges ? 1 : 0;
     return p;
-  }();
-  static OvModuleExtract module(&params, nullptr);
+  };
+  static const ExtractParams plainParams = settings(false), tracedParams = settings(true);
+  static OvModuleExtract plain(&plainParams, nullptr), tracing(&tracedParams, nullptr);
+  OvModuleExtract& module = traced ? tracing : plain;
   const int result = module.extract(RawImage{pixels.data(), width, height, resolution, resolution});
   if (result == 1) {
     if (module.minutiaCount() > 100) std::abort();
@@ -44,7 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (int i = 0; i < module.edgeCount(); ++i)
       if (module.edge(i).a >= module.minutiaCount() || module.edge(i).b >= module.minutiaCount()) std::abort();
-    std::vector<unsigned char> out(16384);
+    const int ridges = static_cast<int>(module.tracedRidges()->size());
+    if (!traced && (ridges != 0 || module.polylineCount() != 0)) std::abort();
+    if (module.polylineCount() != ridges) std::abort();
+    for (int i = 0; i < module.minutiaCount(); ++i)
+      if (module.minutia(i).ridgeLine < 0 || module.minutia(i).ridgeLine > ridges) std::abort();
+    // Room for the largest format 3 record: 100 minutiae, 1000 edges and a
+    // full polyline store.
+    static std::vector<unsigned char> out(13 + 9 * 100 + 5 * 1000 + 4 * 32767 + 4 * 10000);
     int capacity = static_cast<int>(out.size());
     if (module.exportTemplate(out.data(), &capacity, 3) != 1) std::abort();
   } else if (result != -2 && result != -3 && result != -5 && result != -13 && result != -14) {
