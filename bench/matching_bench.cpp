@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "support/SyntheticFinger.h"
-#include "frame/OvMaquinaVirtualIT.h"
+#include "platform/OvMaquinaVirtualIT.h"
 #include "matching/OvIdentificadorV1.h"
 #include "matching/OvSessaoComparacao.h"
 #include "templates/OvTemplate.h"
