@@ -4,10 +4,18 @@
 #include <stdexcept>
 
 #include "frame/ContextPartsFactory.h"
+#include "templates/RegistroSerializadores.h"
+
+namespace {
+// A traced template may carry a full polyline store besides its minutiae.
+constexpr int kTracedTemplateCapacity =
+    kTemplateCapacity + 4 * (OvTemplate::kPolylinePointCapacity + OvTemplate::kPolylineCapacity);
+}  // namespace
 
 StageExtractor::StageExtractor(const ExtractParams& params)
     : owner_(contextPartsFactory().createModule(params)),
-      module_(dynamic_cast<OvModuleExtract*>(owner_.get())) {
+      module_(dynamic_cast<OvModuleExtract*>(owner_.get())),
+      formatId_(params.traceRidges ? kFormat3 : kFormat1) {
   if (!module_) throw std::runtime_error("the library's extraction module is not available");
 }
 
@@ -17,9 +25,9 @@ Extraction StageExtractor::extract(const GreyImage& image, int forcedDpi) {
   const auto start = std::chrono::steady_clock::now();
   out.result = module_->extract(RawImage{image.pixels.data(), image.width, image.height, dpi, dpi});
   if (out.result == kExtractOk) {
-    out.templ.resize(kTemplateCapacity);
-    int size = kTemplateCapacity;
-    out.result = module_->exportTemplate(out.templ.data(), &size, 1);
+    int size = formatId_ == kFormat3 ? kTracedTemplateCapacity : kTemplateCapacity;
+    out.templ.resize(static_cast<size_t>(size));
+    out.result = module_->exportTemplate(out.templ.data(), &size, formatId_);
     out.templ.resize(out.result == kExtractOk ? static_cast<size_t>(size) : 0);
   }
   out.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

@@ -14,8 +14,8 @@ class StageExtractor {
   explicit StageExtractor(const ExtractParams& params);
 
   // Extracts the image at the forced resolution (else the file's, else 500
-  // dpi) into a format 1 template; the result is 1 or the module's negative
-  // code.
+  // dpi) into a format 1 template, or format 3 when ridges are traced (it
+  // carries their polylines); the result is 1 or the module's negative code.
   Extraction extract(const GreyImage& image, int forcedDpi);
 
   // The module, with the template and the working image of the last
@@ -25,4 +25,5 @@ class StageExtractor {
  private:
   std::unique_ptr<ExtractionModuleBase> owner_;
   OvModuleExtract* module_;
+  int formatId_;
 };

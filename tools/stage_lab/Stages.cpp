@@ -8,6 +8,8 @@ const std::vector<StageOption>& stage_options() {
        [](ExtractParams& p, const std::string&) { p.fftEnhance = 1; }},
       {"--singular", nullptr, "cores and deltas added to the template",
        [](ExtractParams& p, const std::string&) { p.singularPoints = 1; }},
+      {"--trace", nullptr, "ridge tracing; templates in format 3, which carries the polylines",
+       [](ExtractParams& p, const std::string&) { p.traceRidges = 1; }},
   };
   return options;
 }
