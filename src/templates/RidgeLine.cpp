@@ -3,16 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <map>
 #include <utility>
+
+#include "templates/RidgeLabels.h"
 
 namespace {
 
-constexpr int16_t kNoLabel = -1;
-constexpr int16_t kMarkerLabel = -10;
 constexpr size_t kFirstRoom = 16;
-
-bool is_counted_label(int16_t label) { return label != kNoLabel && label != kMarkerLabel; }
 
 }  // namespace
 
@@ -110,14 +107,9 @@ void RidgeLine::drawPolyline(const PolylinePoint* vertices, int first, int last)
   for (int k = first + 1; k <= last && count() < kCapacity; ++k) drawIndexed(at(k - 1), at(k), held);
 }
 
-void RidgeLine::clearLinks() {
-  for (RidgeLinePoint& p : points_) p.label = p.link = -1;
-}
+void RidgeLine::clearLinks() { clear_links(points_); }
 
-void RidgeLine::clearLabel(int value) {
-  for (RidgeLinePoint& p : points_)
-    if (p.label == value) p.label = p.link = -1;
-}
+void RidgeLine::clearLabel(int value) { clear_label(points_, value); }
 
 void RidgeLine::swapSides() {
   for (RidgeLinePoint& p : points_) {
@@ -129,10 +121,7 @@ void RidgeLine::swapSides() {
 
 bool RidgeLine::nearEnd(int i, int margin) const { return !(i - margin > 0 && i + margin < count()); }
 
-int RidgeLine::countLinked() const {
-  return static_cast<int>(
-      std::count_if(points_.begin(), points_.end(), [](const RidgeLinePoint& p) { return p.isLinked(); }));
-}
+int RidgeLine::countLinked() const { return count_linked(points_); }
 
 void RidgeLine::collectNeighbourIds(std::set<int>& ids) const {
   ids.clear();
@@ -142,16 +131,6 @@ void RidgeLine::collectNeighbourIds(std::set<int>& ids) const {
   }
 }
 
-void RidgeLine::collectLabels(std::set<int>& labels) const {
-  labels.clear();
-  for (const RidgeLinePoint& p : points_)
-    if (is_counted_label(p.label)) labels.insert(p.label);
-}
+void RidgeLine::collectLabels(std::set<int>& labels) const { collect_labels(points_, labels); }
 
-void RidgeLine::dropRareLabels(int threshold) {
-  std::map<int, int> carriers;
-  for (const RidgeLinePoint& p : points_)
-    if (is_counted_label(p.label)) ++carriers[p.label];
-  for (const auto& [label, count] : carriers)
-    if (count <= threshold) clearLabel(label);
-}
+void RidgeLine::dropRareLabels(int threshold) { drop_rare_labels(points_, threshold); }

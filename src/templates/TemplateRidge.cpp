@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <utility>
+
+#include "templates/RidgeLabels.h"
 
 namespace {
 
@@ -11,8 +12,6 @@ constexpr double kPi = 3.14159265358979323846;
 // Turn of the ten-point direction that makes a vertex.
 constexpr double kVertexTurn = kPi / 100;
 constexpr int kVertexStride = 10;
-constexpr int16_t kNoLabel = -1;
-constexpr int16_t kMarkerLabel = -10;
 constexpr double kDrawDirectionUnit = 11.25;
 // append() compares the joined ridges over their last and first seven points.
 constexpr int kJoinSpan = 6;
@@ -24,8 +23,6 @@ double step_direction(int px, int py, int x, int y) {
   if (y == py) return x > px ? kPi / 2 : -kPi / 2;
   return std::atan(static_cast<double>(x - px) / static_cast<double>(y - py));
 }
-
-bool is_counted_label(int16_t label) { return label != kNoLabel && label != kMarkerLabel; }
 
 }  // namespace
 
@@ -141,33 +138,15 @@ int TemplateRidge::sideRidgeCount() const {
   return std::max(static_cast<int>(sideA.size() + sideB.size()) - 2, 0);
 }
 
-void TemplateRidge::clearLabel(int key) {
-  for (RidgePoint& p : points_) {
-    if (p.label == key) p.label = p.link = -1;
-  }
-}
+void TemplateRidge::clearLabel(int key) { clear_label(points_, key); }
 
-void TemplateRidge::clearLinks() {
-  for (RidgePoint& p : points_) p.label = p.link = -1;
-}
+void TemplateRidge::clearLinks() { clear_links(points_); }
 
-int TemplateRidge::countLinked() const {
-  return static_cast<int>(std::count_if(points_.begin(), points_.end(), [](const RidgePoint& p) { return p.isLinked(); }));
-}
+int TemplateRidge::countLinked() const { return count_linked(points_); }
 
-void TemplateRidge::collectLabels(std::set<int>& labels) const {
-  labels.clear();
-  for (const RidgePoint& p : points_)
-    if (is_counted_label(p.label)) labels.insert(p.label);
-}
+void TemplateRidge::collectLabels(std::set<int>& labels) const { collect_labels(points_, labels); }
 
-void TemplateRidge::dropRareLabels(int threshold) {
-  std::map<int, int> carriers;
-  for (const RidgePoint& p : points_)
-    if (is_counted_label(p.label)) ++carriers[p.label];
-  for (const auto& [label, count] : carriers)
-    if (count <= threshold) clearLabel(label);
-}
+void TemplateRidge::dropRareLabels(int threshold) { drop_rare_labels(points_, threshold); }
 
 void TemplateRidge::renumberFrom(int i) {
   for (size_t k = static_cast<size_t>(i); k < points_.size(); ++k) points_[k].pointIndex = static_cast<int16_t>(k);
