@@ -494,3 +494,58 @@ TEST(RidgeTracerPrints, RealPrintsChainTheirRidgesAndTieTheirMinutiae) {
     EXPECT_GE(tied, module.minutiaCount() * 8 / 10);
   }
 }
+
+TEST(RidgeTracerSides, LinePointsFollowBresenham) {
+  struct Case {
+    Position from, to;
+    std::vector<Position> pixels;
+  };
+  const Case cases[] = {
+      // Walked from the first end; a half-way error moves both axes.
+      {{0, 0}, {4, 2}, {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}}},
+      {{4, 2}, {0, 0}, {{4, 2}, {3, 1}, {2, 1}, {1, 0}, {0, 0}}},
+      {{0, 0}, {0, -3}, {{0, 0}, {0, -1}, {0, -2}, {0, -3}}},
+      {{2, 2}, {-1, 5}, {{2, 2}, {1, 3}, {0, 4}, {-1, 5}}},
+      {{3, 3}, {3, 3}, {{3, 3}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Position> pixels;
+    for (PackedPos p : OvRidgeTracer::linePoints(c.from.first, c.from.second, c.to.first, c.to.second))
+      pixels.emplace_back(packed_x(p), packed_y(p));
+    EXPECT_EQ(pixels, c.pixels) << c.to.first << "," << c.to.second;
+  }
+}
+
+TEST(RidgeTracerSides, NeighbourRidgesAcrossEachPerpendicular) {
+  // Three ridges down columns 20, 28 and 36, and a short one at 44 that
+  // takes no sides of its own; a ridge beside the line's walk is found
+  // within its column or row.
+  std::vector<TemplateRidge> ridges = {straight_ridge(1, 20, 10, 0, 1, 30), straight_ridge(2, 28, 10, 0, 1, 30),
+                                       straight_ridge(3, 36, 10, 0, 1, 30), straight_ridge(4, 44, 10, 0, 1, 10)};
+  OvRidgeTracer tracer(64, 64, ridges);
+  tracer.findNeighbourRidges();
+  for (int i : {0, 15, 29}) {
+    SCOPED_TRACE(i);
+    // Walking down, the first perpendicular (-ty, tx) points to the left.
+    const RidgePoint& middle = *ridges[1].pointAt(i);
+    ASSERT_TRUE(middle.sideASet && middle.sideBSet);
+    EXPECT_EQ(middle.sideA.ridgeId, 1);
+    EXPECT_EQ(middle.sideB.ridgeId, 3);
+    EXPECT_EQ(middle.sideA.y, middle.y);
+    EXPECT_EQ(middle.sideB.pointIndex, i);
+    const RidgePoint& left = *ridges[0].pointAt(i);
+    EXPECT_FALSE(left.sideASet);
+    EXPECT_EQ(left.sideB.ridgeId, 2);
+    EXPECT_EQ(ridges[2].pointAt(i)->sideB.ridgeId, i < 10 ? 4 : -1);
+  }
+  EXPECT_FALSE(ridges[3].pointAt(5)->sideASet || ridges[3].pointAt(5)->sideBSet);
+
+  // A side already set stays.
+  RidgePoint p;
+  p.sideASet = 1;
+  p.sideA.ridgeId = 9;
+  OvRidgeTracer::setPointSide(p, *ridges[0].pointAt(0), true);
+  EXPECT_EQ(p.sideA.ridgeId, 9);
+  OvRidgeTracer::setPointSide(p, *ridges[0].pointAt(0), false);
+  EXPECT_EQ(p.sideB.ridgeId, 1);
+}
