@@ -8,7 +8,7 @@ const std::vector<StageOption>& stage_options() {
        [](ExtractParams& p, const std::string&) { p.fftEnhance = 1; }},
       {"--singular", nullptr, "cores and deltas added to the template",
        [](ExtractParams& p, const std::string&) { p.singularPoints = 1; }},
-      {"--trace", nullptr, "ridge tracing; templates in format 3, which carries the polylines",
+      {"--trace", nullptr, "ridge tracing; draw writes format 3, which carries the polylines",
        [](ExtractParams& p, const std::string&) { p.traceRidges = 1; }},
   };
   return options;

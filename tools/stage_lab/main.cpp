@@ -8,11 +8,11 @@
 // the chosen stages on; draw extracts one image so and draws its template
 // over the working image: the library's display draws the minutiae (cores
 // and deltas among them), and the tool rings cores in red and marks deltas
-// with green triangles. With --trace the template is written in format 3 and
-// the polylines it carries, read back from it, are drawn in green in place of
-// the minutiae graph, with the minutiae tied to a traced ridge ringed in
-// yellow. Exit codes: 0 success,
-// 2 usage error, 3 unreadable input or failed extraction.
+// with green triangles. With --trace, draw writes the template in format 3
+// and draws the polylines it carries, read back from it, in green in place of
+// the minutiae graph, ringing the minutiae tied to a traced ridge in yellow
+// (eval keeps format 1). Exit codes: 0 success, 2 usage error, 3 unreadable
+// input or failed extraction.
 #include <cmath>
 #include <filesystem>
 #include <iostream>
@@ -169,14 +169,15 @@ int run_draw(const std::vector<std::string>& words) {
 
   Library library;
   const GreyImage image = read_grey_image(path);
-  StageExtractor extractor(stage_params(args));
-  const Extraction extraction = extractor.extract(image, dpi);
+  const ExtractParams params = stage_params(args);
+  const bool traced = params.traceRidges != 0;
+  StageExtractor extractor(params);
+  const Extraction extraction = extractor.extract(image, dpi, traced ? kFormat3 : kFormat1);
   if (extraction.result != kExtractOk)
     throw InputError(path, "extraction failed with module code " + std::to_string(extraction.result));
   OvModuleExtract& module = extractor.module();
   const WorkingImage& work = module.workImage();
 
-  const bool traced = module.params().traceRidges != 0;
   if (traced) {
     // The minutiae graph's edges would hide the polylines.
     const DisplayColors c;
