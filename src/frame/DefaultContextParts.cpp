@@ -3,15 +3,24 @@
 #include <atomic>
 
 #include "extraction/OvModuleExtract.h"
+#include "extraction/pcasys/PcasysClassifier.h"
 #include "frame/ContextPartsFactory.h"
 #include "matching/OvSessaoComparacao.h"
 
 namespace {
 
+// The classifier every module shares. It is never destroyed: modules release
+// the classifier's data from their destructors, also during the process's
+// static destruction.
+PatternClassifier& sharedClassifier() {
+  static PcasysClassifier* classifier = new PcasysClassifier;
+  return *classifier;
+}
+
 class DefaultContextParts : public ContextPartsFactory {
  public:
   std::unique_ptr<ExtractionModuleBase> createModule(const ExtractParams& params) override {
-    return std::make_unique<OvModuleExtract>(&params, nullptr);
+    return std::make_unique<OvModuleExtract>(&params, nullptr, nullptr, &sharedClassifier());
   }
 
   std::unique_ptr<ComparisonEngineBase> createEngine(const ParametrosComparacao* identify,

@@ -17,6 +17,9 @@ namespace {
 constexpr int kWindow = Fft32::kSize;
 constexpr int kSquare = 16;
 constexpr int kBorder = 16;
+// A window whose band-passed values all stay below this is flat: without it
+// the rounding residue of a uniform window would be stretched to 1..255.
+constexpr double kFlat = 1e-6;
 
 // Signed frequency of transform index i: -16..15 cycles per window.
 int signed_frequency(int i) { return i < kWindow / 2 ? i : i - kWindow; }
@@ -75,7 +78,7 @@ Raster8 enhnc(const Raster8& image, const PcasysParams::Enhnc& p) {
       for (int y = 0; y < kSquare; ++y) {
         for (int x = 0; x < kSquare; ++x) {
           const double v = window.at(sx - wx + x, sy - wy + y).re;
-          out.at(sx + x, sy + y) = m > 0 ? static_cast<uint8_t>(127.0 / m * v + 128.5) : 128;
+          out.at(sx + x, sy + y) = m > kFlat ? static_cast<uint8_t>(127.0 / m * v + 128.5) : 128;
         }
       }
     }
