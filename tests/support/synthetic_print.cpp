@@ -400,13 +400,33 @@ SyntheticPrint make_pattern_print(PatternKind kind, int width, int height, uint3
   style.amplitude = uniform(40.0, 90.0);
   style.mean = uniform(100.0, 150.0);
   style.phase = uniform(0.0, 2 * kPi);
-  style.noise = uniform(2.0, 18.0);
+  style.noise = uniform(2.0, 40.0);
   style.seed = static_cast<uint32_t>(rng());
   auto inside = [&](double x, double y) {
     const double u = (x - cx) / ax, v = (y - cy) / ay;
     return u * u + v * v <= 1.0;
   };
   SyntheticPrint print = render_singular_points(width, height, points, rotation, style, inside);
+  // Uneven pressure: the ridges' swing follows a smooth random field, down to
+  // a fifth in places, and a few blots wash ridges out.
+  struct Blob {
+    double x, y, r, depth;
+  };
+  std::vector<Blob> blobs;
+  const int blobCount = static_cast<int>(uniform(0.0, 6.0));
+  for (int i = 0; i < blobCount; ++i)
+    blobs.push_back({uniform(0.0, width), uniform(0.0, height), uniform(20.0, 90.0), uniform(0.3, 0.8)});
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      double gain = 1;
+      for (const Blob& b : blobs) {
+        const double d2 = ((x - b.x) * (x - b.x) + (y - b.y) * (y - b.y)) / (b.r * b.r);
+        gain *= 1 - b.depth * std::exp(-d2);
+      }
+      uint8_t& v = print.pixels[static_cast<size_t>(y) * width + x];
+      v = to_grey(style.mean + gain * (v - style.mean));
+    }
+  }
   // A light background around the print, as sensors give.
   const double background = uniform(200.0, 250.0);
   std::normal_distribution<double> noise(0.0, 3.0);

@@ -133,8 +133,8 @@ enum class PatternKind { kArch, kLeftLoop, kRightLoop, kTentedArch, kWhorl };
 // A seeded print of one pattern class as a 500 dpi sensor would take it: an
 // elliptic print, sometimes cut by the image border, on a light background.
 // The seed varies the singular points within the class's layout, rotation
-// (up to 20 degrees either way), ridge period (8..12 px), contrast, noise and
-// the print's position and size. Left loops have their delta to the right of
+// (up to 20 degrees either way), ridge period (8..12 px), contrast, noise,
+// washed-out blots and the print's position and size. Left loops have their delta to the right of
 // the core (ridges enter and leave on the left), right loops to the left;
 // tented arches a delta close below the core; arches a core-delta pair below
 // the print; whorls two cores above two deltas.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "Parallel.h"
@@ -22,6 +23,13 @@ constexpr int kPrototypeRows = 24300;
 constexpr float kFarAway = 1e4f;
 constexpr int kCovarianceSamples = 4000;
 constexpr int kScaleProbes = 1000;
+// The scale is capped so that a print this many times farther (in squared
+// distance) from its nearest prototype than all but 1 % of the training
+// prints still has kernels above double underflow: real prints sit farther
+// from synthetic prototypes than synthetic prints do, and would otherwise get
+// no answer at all.
+constexpr double kUnseenMargin = 4;
+constexpr double kLargestExponent = 700;
 
 // The five classes the generator makes, with their class indices.
 constexpr struct {
@@ -202,8 +210,18 @@ pcasys::ClassifierData train(const std::vector<std::vector<float>>& arrays, cons
       fb = error_at(b);
     }
   }
-  report->scale = std::exp((lo + hi) / 2);
-  report->leaveOneOutError = error_at((lo + hi) / 2);
+  std::vector<double> nearest;
+  for (size_t q = 0; q < probes.size(); ++q) {
+    double best = std::numeric_limits<double>::infinity();
+    for (int j = 0; j < count; ++j)
+      if (j != probes[q]) best = std::min(best, static_cast<double>(distances[q][j]));
+    nearest.push_back(best);
+  }
+  std::sort(nearest.begin(), nearest.end());
+  const double typical = nearest[std::min(nearest.size() - 1, nearest.size() * 99 / 100)];
+  report->scaleCap = typical > 0 ? std::sqrt(kLargestExponent / (p.pnn.osf * kUnseenMargin * typical)) : 1e2;
+  report->scale = std::min(std::exp((lo + hi) / 2), report->scaleCap);
+  report->leaveOneOutError = error_at(std::log(report->scale));
   report->prototypes = count;
 
   pcasys::ClassifierData data;

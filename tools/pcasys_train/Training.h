@@ -37,6 +37,7 @@ std::vector<std::vector<float>> orientation_arrays(int count,
 struct TrainingReport {
   std::vector<double> eigenvalues;  // largest first
   double scale = 1;                 // the transform's factor over the unit basis
+  double scaleCap = 1;              // the largest scale that keeps far prints answered
   double leaveOneOutError = 1;      // mean 1 - normalised activation of the true class
   int prototypes = 0;               // real prototypes, before padding
 };

@@ -32,8 +32,8 @@ void print_report(const pcasys_train::TrainingReport& report, const pcasys_train
   std::printf("prototypes %d (padded to 24300)\n", report.prototypes);
   std::printf("eigenvalues");
   for (size_t i = 0; i < report.eigenvalues.size() && i < 8; ++i) std::printf(" %.4g", report.eigenvalues[i]);
-  std::printf("\nfeature scale %.6g, leave-one-out activation error %.4f\n", report.scale,
-              report.leaveOneOutError);
+  std::printf("\nfeature scale %.6g (at most %.6g), leave-one-out activation error %.4f\n", report.scale,
+              report.scaleCap, report.leaveOneOutError);
   const char* letters = "ALRSTW";
   std::printf("held-out confusion (rows true, columns answer; - failed)\n     A    L    R    S    T    W    -\n");
   int right = 0, total = 0;
