@@ -1,6 +1,7 @@
 // The library's own context parts. A part that is not available yet is null;
 // the context then answers its operations with an internal error.
 #include <atomic>
+#include <new>
 
 #include "extraction/OvModuleExtract.h"
 #include "extraction/pcasys/PcasysClassifier.h"
@@ -9,11 +10,13 @@
 
 namespace {
 
-// The classifier every module shares. It is never destroyed: modules release
-// the classifier's data from their destructors, also during the process's
-// static destruction.
+// The classifier every module shares. It is never destroyed, since modules
+// release the classifier's data from their destructors, also during the
+// process's static destruction; it lives in static storage, so that
+// unloading the library leaves no allocation behind.
 PatternClassifier& sharedClassifier() {
-  static PcasysClassifier* classifier = new PcasysClassifier;
+  alignas(PcasysClassifier) static unsigned char storage[sizeof(PcasysClassifier)];
+  static PcasysClassifier* classifier = new (storage) PcasysClassifier;
   return *classifier;
 }
 

@@ -27,14 +27,17 @@ struct ClassifierState {
 };
 
 // Never destroyed: modules release the classifier from their destructors,
-// which may run during the process's static destruction.
+// which may run during the process's static destruction. Static storage, so
+// that unloading the library leaves only what the state itself still holds.
 ClassifierState& state() {
-  static ClassifierState* s = new ClassifierState;
+  alignas(ClassifierState) static unsigned char storage[sizeof(ClassifierState)];
+  static ClassifierState* s = new (storage) ClassifierState;
   return *s;
 }
 
 std::mutex& state_mutex() {
-  static std::mutex* m = new std::mutex;
+  alignas(std::mutex) static unsigned char storage[sizeof(std::mutex)];
+  static std::mutex* m = new (storage) std::mutex;
   return *m;
 }
 
