@@ -269,3 +269,24 @@ TEST_F(ClassifierInit, LargerFilesLoadTheirLeadingBlocks) {
 }
 
 }  // namespace
+
+namespace {
+
+// The loader's other classifier types: the network-weights variant has no
+// file format here, and an unknown type says so on standard output.
+TEST(ClassifierTypes, OnlyTheNetworkOfPrototypesLoads) {
+  PcasysParams p;
+  pcasys_parms_mlp(&p);
+  pcasys::ClassifierData data;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(pcasys::load_classifier_data(p, "", &data));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "ERROR: pcasys_init2: mlp ninps != trnsfrm_nrows_use: must be equal\n");
+  p.cls_type = 3;
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(pcasys::load_classifier_data(p, "", &data));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unknown classifier type (3) 1-PNN, 2-MLP\n");
+  EXPECT_TRUE(data.transform.empty() && data.prototypes.empty() && data.classes.empty());
+}
+
+}  // namespace
