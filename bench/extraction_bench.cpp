@@ -3,9 +3,11 @@
 // 500 dpi) or DB2 (296 x 560 at 569 dpi, so resampled first). Per-image
 // times are collected so the median can be reported next to the mean. The
 // threaded run extracts on 8 contexts from 8 threads at once; its rate
-// against 8 times the one-thread rate is the scaling. The module runs
-// measure one extraction module with the contexts' settings, with ridge
-// tracing off and on, and the heap a traced template holds.
+// against 8 times the one-thread rate is the scaling. The optional stages,
+// which contexts leave off, are timed on a module with the contexts'
+// settings: extraction without and with the frequency-domain enhancement or
+// ridge tracing, and the enhancement alone on the working images; a last run
+// measures the heap a traced template's ridge data holds.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -24,6 +26,9 @@
 #include "acquisition/BitmapCodec.h"
 #include "dactyra.h"
 #include "extraction/OvModuleExtract.h"
+#include "extraction/WorkingImage.h"
+#include "extraction/enhance/fft_enhance.h"
+#include "frame/DactyraContext.h"
 
 namespace {
 
@@ -166,42 +171,66 @@ void BM_OvExtractThreads(benchmark::State& state) {
 }
 BENCHMARK(BM_OvExtractThreads)->Arg(1)->Arg(8)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
-// The settings every context gives its module, tracing as asked.
-ExtractParams context_params(bool traceRidges) {
-  ExtractParams p;
-  p.minQuality = 2;
-  p.reliabilityFilter = 1;
-  p.minMinutiae = 30;
-  p.limits = TemplateLimits{500, 500, 100, 1000};
-  p.traceRidges = traceRidges ? 1 : 0;
-  return p;
-}
-
-int extract(OvModuleExtract& module, const Image& image) {
-  return module.extract(RawImage{image.pixels.data(), image.width, image.height, image.dpi, image.dpi});
-}
-
-// One module, as a context holds it, extracting DB1 with tracing off (0) or
-// on (1).
+// Extraction on one module with the contexts' settings, optional stages on
+// as asked.
 void BM_ModuleExtract(benchmark::State& state) {
-  const auto& set = images(1);
+  const auto& set = images(static_cast<int>(state.range(0)));
   if (set.empty()) {
     state.SkipWithError("reference images not present");
     return;
   }
-  const ExtractParams params = context_params(state.range(0) != 0);
+  ExtractParams params = DactyraContext::contextExtractParams();
+  params.fftEnhance = static_cast<uint8_t>(state.range(1));
+  params.traceRidges = static_cast<uint8_t>(state.range(2));
   OvModuleExtract module(&params, nullptr);
   std::vector<double> ms;
   size_t i = 0;
   for (auto _ : state) {
+    const Image& image = set[i++ % set.size()];
     const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(extract(module, set[i++ % set.size()]));
+    benchmark::DoNotOptimize(
+        module.extract(RawImage{image.pixels.data(), image.width, image.height, image.dpi, image.dpi}));
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
   state.counters["median_ms"] = median(ms);
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_ModuleExtract)->Arg(0)->Arg(1)->ArgName("trace")->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ModuleExtract)
+    ->Args({1, 0, 0})
+    ->Args({1, 1, 0})
+    ->Args({1, 0, 1})
+    ->Args({2, 0, 0})
+    ->Args({2, 1, 0})
+    ->Args({2, 0, 1})
+    ->ArgNames({"db", "enhance", "trace"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
+
+// The enhancement alone, on copies of the working images the pipeline
+// hands it (500 dpi, cut to the 500 x 500 frame).
+void BM_Enhance(benchmark::State& state) {
+  const auto& set = images(static_cast<int>(state.range(0)));
+  if (set.empty()) {
+    state.SkipWithError("reference images not present");
+    return;
+  }
+  std::vector<WorkingImage> work(set.size());
+  for (size_t i = 0; i < set.size(); ++i)
+    work[i].load(set[i].pixels.data(), set[i].width, set[i].height, set[i].dpi, set[i].dpi, 500, 500);
+  std::vector<unsigned char> copy;
+  std::vector<double> ms;
+  size_t i = 0;
+  for (auto _ : state) {
+    const WorkingImage& image = work[i++ % work.size()];
+    copy.assign(image.pixels(), image.pixels() + static_cast<size_t>(image.width()) * image.height());
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(fft_enhance_image(copy.data(), image.width(), image.height(), 0.5));
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  state.counters["median_ms"] = median(ms);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Enhance)->Arg(1)->Arg(2)->ArgName("db")->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 size_t heap_in_use() {
   const struct mallinfo2 info = mallinfo2();
@@ -218,14 +247,16 @@ void BM_TracedTemplateMemory(benchmark::State& state) {
     state.SkipWithError("reference images not present");
     return;
   }
-  const ExtractParams params = context_params(true);
+  ExtractParams params = DactyraContext::contextExtractParams();
+  params.traceRidges = 1;
   OvModuleExtract module(&params, nullptr);
   double ridges = 0, points = 0, lines = 0, linePoints = 0;
   double ridgeBytes = 0, polylineBytes = 0, lineBytes = 0;
   size_t measured = 0;
   for (auto _ : state) {
     for (const Image& image : set) {
-      if (extract(module, image) != 1) continue;
+      if (module.extract(RawImage{image.pixels.data(), image.width, image.height, image.dpi, image.dpi}) != 1)
+        continue;
       size_t before = heap_in_use();
       auto copy = std::make_unique<std::vector<TemplateRidge>>(*module.tracedRidges());
       ridgeBytes += static_cast<double>(heap_in_use() - before);
