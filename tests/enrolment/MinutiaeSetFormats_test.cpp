@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "KitRecords.h"
@@ -202,6 +204,26 @@ TEST_F(FormatOne, WriterRefusesWhatFormatOneCannotHold) {
   auto turned = enrol::mset_clone(*set);
   turned->minutiae[0].direction = 360;
   EXPECT_TRUE(refused(*turned));
+
+  // Positions every export reads back, and the templates' writer agrees.
+  for (const auto& [x, y, written] : {std::tuple{639, 0, true}, std::tuple{640, 0, false}, std::tuple{0, 640, false},
+                                      std::tuple{-1, 5, false}, std::tuple{5, -1, false}}) {
+    auto moved = enrol::mset_clone(*set);
+    moved->minutiae[2].x = static_cast<int16_t>(x);
+    moved->minutiae[2].y = static_cast<int16_t>(y);
+    EXPECT_EQ(enrol::mset_write_v1(*moved, out), written) << x << ", " << y;
+    EXPECT_EQ(out, templates_format_one(*moved)) << x << ", " << y;
+  }
+}
+
+TEST_F(FormatOne, WritesLinksInTheOrderAReaderDeliversThem) {
+  // (0, 2) is the longer link: written second, as the templates' writer does.
+  auto set = read(kThreeMinutiae);
+  std::swap(set->links[0], set->links[1]);
+  Bytes written;
+  ASSERT_TRUE(enrol::mset_write_v1(*set, written));
+  EXPECT_EQ(written, kThreeMinutiae);
+  EXPECT_EQ(written, templates_format_one(*set));
 }
 
 TEST_F(FormatOne, LengthCountsSevenBytesAMinutiaAndTwoALink) {

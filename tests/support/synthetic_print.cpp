@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <random>
 
 namespace dactyra::test {
@@ -220,6 +221,13 @@ SyntheticPrint inverted(const SyntheticPrint& print) {
   }
   for (auto& m : p.minutiae) m.type = 1 - m.type;
   return p;
+}
+
+bool write_pgm(const std::string& path, const SyntheticPrint& print) {
+  std::ofstream out(path, std::ios::binary);
+  out << "P5\n" << print.width << " " << print.height << "\n255\n";
+  out.write(reinterpret_cast<const char*>(print.pixels.data()), static_cast<std::streamsize>(print.pixels.size()));
+  return static_cast<bool>(out);
 }
 
 }  // namespace dactyra::test

@@ -16,6 +16,7 @@
 //   ridge ending, 0 bifurcation.
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace dactyra::test {
@@ -104,6 +105,10 @@ SyntheticPrint inverted(const SyntheticPrint& print);
 SyntheticPrint render_phase(int width, int height, const std::function<double(double, double)>& phase,
                             const PrintStyle& style,
                             const std::function<bool(double, double)>& inside = nullptr);
+
+// Writes the print as a binary 8-bit PGM file, as tools read it; false when
+// the file cannot be written.
+bool write_pgm(const std::string& path, const SyntheticPrint& print);
 
 // Circular difference of two direction indices modulo `n` (0..n/2).
 int circular_distance(int a, int b, int n = 32);
