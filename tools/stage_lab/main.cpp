@@ -7,8 +7,9 @@
 // eval runs the FVC protocol of `dactyra eval` on a folder of F_I images with
 // the chosen stages on; draw extracts one image so and draws its template
 // over the working image: the library's display draws the minutiae (cores
-// and deltas among them) without the edges, and the tool rings cores in red
-// and marks deltas with orange triangles. Exit codes: 0 success, 2 usage error, 3 unreadable
+// and deltas among them), and the tool rings cores in red and marks deltas
+// with orange triangles. With --classify, eval also lists the pattern class of
+// every impression and how well each finger's impressions agree. Exit codes: 0 success, 2 usage error, 3 unreadable
 // input or failed extraction.
 #include <cmath>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "Errors.h"
 #include "FvcEvaluation.h"
 #include "Library.h"
+#include "PatternReport.h"
 #include "PictureFile.h"
 #include "StageExtractor.h"
 #include "Stages.h"
@@ -56,8 +58,14 @@ int run_eval(const std::vector<std::string>& words) {
   std::vector<std::unique_ptr<StageExtractor>> extractors;
   for (int w = 0; w < threads; ++w) extractors.push_back(std::make_unique<StageExtractor>(params));
   evaluation.readImages();
+  std::vector<PatternOutcome> patterns(evaluation.samples().size());
   evaluation.extract(threads, [&](const GreyImage& image, int worker) {
-    return extractors[worker]->extract(image, dpi);
+    Extraction e = extractors[worker]->extract(image, dpi);
+    const OvModuleExtract& module = extractors[worker]->module();
+    if (e.result >= 0)
+      patterns[static_cast<size_t>(&image - evaluation.images().data())] = {module.patternClass(),
+                                                                           module.classConfidence()};
+    return e;
   });
   evaluation.compare(contexts);
   if (const auto det = args.value("--det")) {
@@ -67,6 +75,7 @@ int run_eval(const std::vector<std::string>& words) {
   }
   if (!args.flag("--json")) std::cout << "stages: " << stage_names(args) << "\n";
   print_fvc_figures(evaluation.figures(), args.flag("--json"), std::cout);
+  if (params.classify && !args.flag("--json")) print_pattern_report(evaluation.samples(), patterns, std::cout);
   return kExitOk;
 }
 
