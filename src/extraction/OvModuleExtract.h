@@ -132,6 +132,7 @@ class OvModuleExtract : public OvTemplate, public ExtractionModuleBase {
  private:
   static TemplateLimits moduleLimits(const ExtractParams* params);
   int classifyPattern();
+  void traceRidges();
   bool detectorOutputsUsable() const;
   int failWith(int code);
 
