@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "SyntheticFinger.h"
-#include "platform/OvMaquinaVirtualIT.h"
 #include "matching/OvIdentificadorV1.h"
 #include "matching/OvSessaoComparacao.h"
+#include "platform/OvMaquinaVirtualIT.h"
 #include "templates/OvTemplate.h"
 #include "templates/RegistroSerializadores.h"
 

@@ -11,6 +11,8 @@
 
 namespace {
 
+// Pi of the sine and cosine tables: the value of templates/GeometryMath.h,
+// which lies above this folder.
 constexpr double kPi = 3.141592653589793;
 constexpr std::align_val_t kArenaAlignment{16};
 constexpr int kHead = 0;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "TemplateFixtures.h"
-#include "platform/OvMaquinaVirtualIT.h"
 #include "matching/OvIdentificadorV1.h"
+#include "platform/OvMaquinaVirtualIT.h"
 
 namespace dactyra::test {
 namespace {

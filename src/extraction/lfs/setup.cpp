@@ -7,12 +7,11 @@
 #include <new>
 
 #include "extraction/lfs/lfs_stages.h"
+#include "templates/GeometryMath.h"
 
 namespace lfs {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // Unit vectors of direction d on the screen (y down): u along its rows, v
 // from one row to the next. Direction d turns start_angle clockwise by
