@@ -19,7 +19,7 @@
 namespace {
 
 constexpr uint64_t kTemplatesChecksum = 0xd0ee5fec62710bad;
-constexpr uint64_t kScoresChecksum = 0x25e026c88863c65c;
+constexpr uint64_t kScoresChecksum = 0x66235e5750954dea;
 
 using dactyra::test::SyntheticPrint;
 
