@@ -49,6 +49,8 @@ class DactyraContext : public DactyraContextBase {
   MatchedPairs lastMatchedPairs() const;
 
   const ExtractParams& extractParams() const { return extractParams_; }
+  // The settings every context extracts with: no optional stage is on.
+  static ExtractParams contextExtractParams();
 
  private:
   // Extraction of one image by the module: 1, or a public error code.

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr uint64_t kTemplatesChecksum = 0xd0ee5fec62710bad;
+constexpr uint64_t kTemplatesChecksum = 0x2fef4de38fe982c9;
 constexpr uint64_t kScoresChecksum = 0x66235e5750954dea;
 
 using dactyra::test::SyntheticPrint;

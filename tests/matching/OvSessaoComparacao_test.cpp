@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "SyntheticFinger.h"
+#include "support/SyntheticFinger.h"
 #include "TemplateFixtures.h"
 #include "matching/OvIdentificaLog.h"
 #include "matching/OvIdentificadorV1.h"
