@@ -19,14 +19,9 @@ namespace {
 namespace fs = std::filesystem;
 
 using dactyra::test::ToolRun;
+using dactyra::test::write_pgm;
 
 ToolRun run(const std::string& arguments) { return dactyra::test::runTool(DACTYRA_TOOL, arguments); }
-
-void write_pgm(const fs::path& path, const dactyra::test::SyntheticPrint& print) {
-  std::ofstream out(path, std::ios::binary);
-  out << "P5\n" << print.width << " " << print.height << "\n255\n";
-  out.write(reinterpret_cast<const char*>(print.pixels.data()), static_cast<std::streamsize>(print.pixels.size()));
-}
 
 // The "edges" line of info's text output.
 std::string edges_line(const std::string& info) {
