@@ -100,10 +100,11 @@ int OvModuleExtract::extract(const RawImage& image) {
   collectMinutiae();
   removeBorderMinutiae();
   buildGraph();
-  // Without an edge the stored formats cannot hold the template (their
-  // readers refuse it); the image is refused here rather than the export
-  // failing as if the caller's buffer were too small.
-  if (edgeCount() == 0) return failWith(kExtractNoMinutiae);
+  // A template without an edge never matches anything, and the stored
+  // formats cannot hold it: the format 1 writer refuses one without minutiae,
+  // the format 3 writer one without edges. Its export would then fail as if
+  // the caller's buffer were too small, so the image is refused here instead.
+  if (edgeCount() == 0) return failWith(kExtractNoEdges);
   // After the graph, so that no edge touches a core or a delta.
   if (params_.singularPoints) addSingularPoints();
   normalize();

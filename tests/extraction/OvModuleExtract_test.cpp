@@ -396,7 +396,7 @@ TEST_F(ModuleFixture, BorderMinutiaeAreDroppedOnTheDetectorsBinaryImage) {
   for (int i = 0; i < 2; ++i) EXPECT_FALSE(module->minutia(i).x == 33 && module->minutia(i).angle == 0);
 }
 
-TEST_F(ModuleFixture, ImageWhoseMinutiaeAllLieAtTheBorderIsRefused) {
+TEST_F(ModuleFixture, ImageThatLeavesNoEdgeIsRefused) {
   detector->binary.assign(64 * 64, 255);  // no ridge anywhere: every minutia goes
   detector->minutiae = grid_minutiae(4);
   EXPECT_EQ(extract(64, 64), -14);
@@ -404,6 +404,25 @@ TEST_F(ModuleFixture, ImageWhoseMinutiaeAllLieAtTheBorderIsRefused) {
   detector->binary.clear();
   detector->minutiae = {{30, 30, 0, 0.9}};  // one minutia: no edge
   EXPECT_EQ(extract(64, 64), -14);
+  EXPECT_EQ(module->minutiaCount(), 0);
+}
+
+TEST(TemplatesWithoutEdges, AreRefusedByTheWritersTheRefusalSpares) {
+  // What an export of such a template would meet, reported to the caller as
+  // a buffer that is too small.
+  std::vector<uint8_t> buffer(4096);
+  OvTemplate empty;
+  int size = static_cast<int>(buffer.size());
+  EXPECT_EQ(writeTemplateById(empty, buffer.data(), &size, kFormat1), nullptr);
+  OvTemplate single;
+  TemplateMinutia m;
+  m.x = 30;
+  m.y = 30;
+  m.type = 1;
+  single.addUniqueMinutia(m);
+  ASSERT_EQ(single.edgeCount(), 0);
+  size = static_cast<int>(buffer.size());
+  EXPECT_EQ(writeTemplateById(single, buffer.data(), &size, kFormat3), nullptr);
 }
 
 TEST_F(ModuleFixture, ExtractionIsDeterministic) {
