@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kCells = RidgeSideLinker::kGridSide * RidgeSideLinker::kGridSide;
 constexpr int kNearestProbe = 3;
 constexpr int kFarthestProbe = 20;

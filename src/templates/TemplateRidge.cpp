@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "templates/RidgeLabels.h"
+#include "templates/GeometryMath.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // Turn of the ten-point direction that makes a vertex.
 constexpr double kVertexTurn = kPi / 100;
 constexpr int kVertexStride = 10;

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "templates/GeometryMath.h"
+
 namespace {
 
 constexpr int kBlockSide = 8;
 constexpr int kDefaultDirections = 32;
-constexpr float kDegreesPerRadian = 180.0f / 3.14159265358979f;
+constexpr float kSingleDegreesPerRadian = 180.0f / static_cast<float>(kPi);
 // Steps of the guided search, (column, row): east, south-east, south,
 // south-west, west, north-west, north, north-east.
 constexpr int kRidgeDirectionSteps[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
@@ -195,7 +197,7 @@ bool OvRidgeTracer::findGuidedCentre(const OvIntMatrix& centres, const OvMatrix&
   if (n < 3 || !directions.contains(x, y)) return false;
   const RidgePoint& back = *ridge.pointAt(n - 3);
   const int heading = static_cast<int>(
-      std::atan2(static_cast<float>(y - back.y), static_cast<float>(x - back.x)) * kDegreesPerRadian);
+      std::atan2(static_cast<float>(y - back.y), static_cast<float>(x - back.x)) * kSingleDegreesPerRadian);
   const int d = directions.at(x, y);
   if (d > 32) return false;
   const int* s = kRidgeDirectionSteps[guided_step(d, heading)];
