@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "enrolment/GeoTables.h"
-#include "matching/AngleMath.h"
+#include "templates/GeometryMath.h"
 
 namespace enrol {
 

@@ -4,13 +4,12 @@
 #include <cstdlib>
 
 #include "templates/MinutiaeGraphBuilder.h"
+#include "templates/GeometryMath.h"
 #include "templates/OvTemplate.h"
 
 namespace enrol {
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 // Whole degrees 0..90 of atan(rise / run) for run > 0, rounded half up.
 int quadrant_angle(int run, int rise) {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "enrolment/GeoTables.h"
-#include "matching/AngleMath.h"
+#include "templates/GeometryMath.h"
 #include "templates/NearestList.h"
 
 namespace enrol {

@@ -168,8 +168,8 @@ bool mset_compare_quality(const Minutia& first, const Minutia& second) {
   return first.quality > second.quality;
 }
 
-int point_angle(const SetPoint& p, const SetPoint& q) {
-  const double dx = q.x - p.x, dy = p.y - q.y;
+int point_angle(PackedPos p, PackedPos q) {
+  const double dx = pos_column(q) - pos_column(p), dy = pos_row(p) - pos_row(q);
   const double length = std::sqrt(dx * dx + dy * dy);
   if (length == 0) return 0;
   const double a = std::asin(std::fabs(dy) / length) * kDegreesPerRadian;
@@ -177,13 +177,13 @@ int point_angle(const SetPoint& p, const SetPoint& q) {
   return positive_modulo(roundHalfTowardZero(placed), 360);
 }
 
-int point_list_angle(const std::vector<SetPoint>& list, int i, int span) {
+int point_list_angle(const std::vector<PackedPos>& list, int i, int span) {
   const int n = static_cast<int>(list.size());
   if (span < 0 || n < span + 1 || i < 0 || i >= n) return -1;
   return point_angle(list[std::max(i - span, 0)], list[std::min(i + span, n - 1)]);
 }
 
-int point_list_angle_between(const std::vector<SetPoint>& list, int i, int j) {
+int point_list_angle_between(const std::vector<PackedPos>& list, int i, int j) {
   const int n = static_cast<int>(list.size());
   if (i < 0 || j < 0 || i >= n || j >= n) return -1;
   return point_angle(list[i], list[j]);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "enrolment/ByteImage.h"
+#include "enrolment/PackedPos.h"
 #include "templates/TemplateMinutia.h"
 
 namespace enrol {
@@ -170,15 +171,15 @@ bool mset_dump_text(const MinutiaeSet& set, const char* path);
 // Sort order of minutiae by falling quality.
 bool mset_compare_quality(const Minutia& first, const Minutia& second);
 
-// Direction 0..359 of the segment from p to q measured with y pointing up
-// (counter-clockwise as seen on the image), from the arcsine of the rise over
-// the length; 0 for equal points.
-int point_angle(const SetPoint& p, const SetPoint& q);
-// The same for the points i - span and i + span of a list, clamped to its
-// ends; -1 when the list holds fewer than span + 1 points.
-int point_list_angle(const std::vector<SetPoint>& list, int i, int span);
+// Direction 0..359 of the segment from packed position p to q measured with
+// y pointing up (counter-clockwise as seen on the image), from the arcsine of
+// the rise over the length; 0 for equal points.
+int point_angle(PackedPos p, PackedPos q);
+// The same for the points i - span and i + span of a list (a contour, say),
+// clamped to its ends; -1 when the list holds fewer than span + 1 points.
+int point_list_angle(const std::vector<PackedPos>& list, int i, int span);
 // The same for points i and j of a list; -1 when either is not in it.
-int point_list_angle_between(const std::vector<SetPoint>& list, int i, int j);
+int point_list_angle_between(const std::vector<PackedPos>& list, int i, int j);
 
 // Lists of tagged sequences.
 std::unique_ptr<SequenceList> seq_list_new(int room);

@@ -1,6 +1,7 @@
 #include "enrolment/MinutiaeSetFormats.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "enrolment/GeoTables.h"
@@ -10,6 +11,7 @@
 #include "templates/OwnFormatTag.h"
 #include "templates/OwnRecordFields.h"
 #include "templates/RecordCaps.h"
+#include "templates/TemplateLimits.h"
 
 namespace enrol {
 
@@ -126,14 +128,33 @@ bool read_image(ByteReader& r, ByteImagePtr& image, bool packed) {
   return true;
 }
 
+// What the templates' format-1 reader takes back: 1..255 minutiae inside the
+// frame every export reads in, directions 0..359, link ends among them.
 bool expressible_in_v1(const MinutiaeSet& set) {
   if (set.minutiaCount == 0 || set.minutiaCount > kV1MaxMinutiae) return false;
   if (set.linkCount > static_cast<uint32_t>(kMaxStoredEdges16)) return false;
-  for (uint32_t i = 0; i < set.minutiaCount; ++i)
-    if (!valid_direction(set.minutiae[i].direction)) return false;
+  for (uint32_t i = 0; i < set.minutiaCount; ++i) {
+    const TemplateMinutia p = as_stored(set.minutiae[i]);
+    if (!valid_direction(p.angle) || !position_inside(p, kReadingFrameSide, kReadingFrameSide)) return false;
+  }
   for (uint32_t l = 0; l < set.linkCount; ++l)
     if (!link_ends_within(set, set.links[l])) return false;
   return true;
+}
+
+// The links in the order a reader of format 1 delivers them: by the length
+// it computes from the positions, equal lengths in stored order.
+std::vector<uint32_t> links_in_reading_order(const MinutiaeSet& set) {
+  std::vector<int> lengths(set.linkCount);
+  std::vector<uint32_t> order(set.linkCount);
+  for (uint32_t l = 0; l < set.linkCount; ++l) {
+    const Minutia& a = set.minutiae[set.links[l].a];
+    const Minutia& b = set.minutiae[set.links[l].b];
+    lengths[l] = geo_isqrt_hypot(std::abs(a.x - b.x), std::abs(a.y - b.y));
+    order[l] = l;
+  }
+  std::stable_sort(order.begin(), order.end(), [&lengths](uint32_t p, uint32_t q) { return lengths[p] < lengths[q]; });
+  return order;
 }
 
 }  // namespace
@@ -198,7 +219,7 @@ bool mset_write_v1(const MinutiaeSet& set, std::vector<uint8_t>& out) {
   w.u8(n);
   for (uint32_t i = 0; i < n; ++i) write_own_minutia(w, as_stored(set.minutiae[i]));
   w.u16(m);
-  for (uint32_t l = 0; l < m; ++l) {
+  for (uint32_t l : links_in_reading_order(set)) {
     w.u8(set.links[l].a);
     w.u8(set.links[l].b);
   }

@@ -22,11 +22,14 @@ struct GeoTables;
 // tables. A link count of 0 (or negative as a signed value) means no links.
 std::unique_ptr<MinutiaeSet> mset_read_v1(const uint8_t* buffer, size_t length, const GeoTables& tables);
 
-// Writes the record in format 1 into `out` (replacing what it held). Refused,
-// with `out` emptied, when the record cannot be expressed exactly: no
-// minutiae or more than 255, more than 32767 links, a link end at or beyond
-// the minutia count, or a direction outside 0..359. A truncated count is
-// never written.
+// Writes the record in format 1 into `out` (replacing what it held), as the
+// templates' format-1 writer writes the same minutiae and links: the links in
+// the order a reader delivers them (by the length it computes, stable).
+// Refused, with `out` emptied, when a reader could not take the record back:
+// no minutiae or more than 255, more than 32767 links, a link end at or
+// beyond the minutia count, a direction outside 0..359, or a position outside
+// the 640 x 640 frame every export reads in. A truncated count is never
+// written.
 bool mset_write_v1(const MinutiaeSet& set, std::vector<uint8_t>& out);
 
 // Format 4, little-endian: A7 FF 04, n (u16, 1..), n x {x u16, y u16, type

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "KitRecords.h"
@@ -103,20 +105,6 @@ Bytes templates_format_one(const MinutiaeSet& set) {
   return out;
 }
 
-// A format-1 record with its links listed in byte order: the templates' writer
-// lists links of equal length in its own order.
-Bytes links_in_byte_order(Bytes record) {
-  const size_t first = 6 + 7 * static_cast<size_t>(record.at(3));
-  std::vector<std::pair<uint8_t, uint8_t>> links;
-  for (size_t i = first; i + 1 < record.size(); i += 2) links.emplace_back(record[i], record[i + 1]);
-  std::sort(links.begin(), links.end());
-  for (size_t l = 0; l < links.size(); ++l) {
-    record[first + 2 * l] = links[l].first;
-    record[first + 2 * l + 1] = links[l].second;
-  }
-  return record;
-}
-
 TEST_F(FormatOne, WritesWhatTheTemplatesWriterWritesForTheSameMinutiaeAndLinks) {
   for (const Bytes& fixture : {kThreeMinutiae, format_one_record(make_impression(make_finger(3, 60), Impression{}, 4))}) {
     const auto set = read(fixture);
@@ -132,7 +120,7 @@ TEST_F(FormatOne, WritesWhatTheTemplatesWriterWritesForTheSameMinutiaeAndLinks) 
   Bytes written;
   ASSERT_TRUE(enrol::mset_write_v1(*built, written));
   EXPECT_EQ(written.size(), 6 + 7 * built->minutiaCount + 2 * built->linkCount);
-  EXPECT_EQ(links_in_byte_order(written), links_in_byte_order(templates_format_one(*built)));
+  EXPECT_EQ(written, templates_format_one(*built));
   Bytes again;
   ASSERT_TRUE(enrol::mset_write_v1(*read(written), again));
   EXPECT_EQ(again, written);
@@ -216,6 +204,26 @@ TEST_F(FormatOne, WriterRefusesWhatFormatOneCannotHold) {
   auto turned = enrol::mset_clone(*set);
   turned->minutiae[0].direction = 360;
   EXPECT_TRUE(refused(*turned));
+
+  // Positions every export reads back, and the templates' writer agrees.
+  for (const auto& [x, y, written] : {std::tuple{639, 0, true}, std::tuple{640, 0, false}, std::tuple{0, 640, false},
+                                      std::tuple{-1, 5, false}, std::tuple{5, -1, false}}) {
+    auto moved = enrol::mset_clone(*set);
+    moved->minutiae[2].x = static_cast<int16_t>(x);
+    moved->minutiae[2].y = static_cast<int16_t>(y);
+    EXPECT_EQ(enrol::mset_write_v1(*moved, out), written) << x << ", " << y;
+    EXPECT_EQ(out, templates_format_one(*moved)) << x << ", " << y;
+  }
+}
+
+TEST_F(FormatOne, WritesLinksInTheOrderAReaderDeliversThem) {
+  // (0, 2) is the longer link: written second, as the templates' writer does.
+  auto set = read(kThreeMinutiae);
+  std::swap(set->links[0], set->links[1]);
+  Bytes written;
+  ASSERT_TRUE(enrol::mset_write_v1(*set, written));
+  EXPECT_EQ(written, kThreeMinutiae);
+  EXPECT_EQ(written, templates_format_one(*set));
 }
 
 TEST_F(FormatOne, LengthCountsSevenBytesAMinutiaAndTwoALink) {

@@ -194,16 +194,15 @@ TEST(MinutiaeSet, TextDumpListsMinutiaeThenLinks) {
 }
 
 TEST(MinutiaeSet, AnglesOfPointListsMeasureUpwards) {
-  const std::vector<SetPoint> line = {{0, 0}, {10, -10}, {20, -20}, {20, -20}, {10, 0}};
+  const std::vector<PackedPos> line = {pos_pack(0, 0), pos_pack(10, -10), pos_pack(20, -20), pos_pack(20, -20),
+                                       pos_pack(10, 0)};
   const struct {
-    SetPoint p, q;
-    int expected;
-  } cases[] = {{{0, 0}, {10, 0}, 0},   {{0, 0}, {10, -10}, 45},  {{0, 0}, {-10, -10}, 135},
-               {{0, 0}, {-10, 0}, 180}, {{0, 0}, {-10, 10}, 225}, {{0, 0}, {0, 7}, 270},
-               {{0, 0}, {10, 10}, 315}, {{3, 3}, {3, 3}, 0}};
-  for (const auto& c : cases) EXPECT_EQ(point_angle(c.p, c.q), c.expected) << c.q.x << ", " << c.q.y;
+    int x, y, expected;  // from (0, 0)
+  } cases[] = {{10, 0, 0},    {10, -10, 45}, {-10, -10, 135}, {-10, 0, 180},
+               {-10, 10, 225}, {0, 7, 270},   {10, 10, 315},   {0, 0, 0}};
+  for (const auto& c : cases) EXPECT_EQ(point_angle(pos_pack(0, 0), pos_pack(c.x, c.y)), c.expected) << c.x << ", " << c.y;
   EXPECT_EQ(point_list_angle(line, 1, 1), 45);
-  EXPECT_EQ(point_list_angle(line, 0, 2), 45);  // clamped to the first point
+  EXPECT_EQ(point_list_angle(line, 0, 2), 45);   // clamped to the first point
   EXPECT_EQ(point_list_angle(line, 4, 1), 243);  // (20, -20) to (10, 0): down and left
   EXPECT_EQ(point_list_angle(line, 2, 5), -1);
   EXPECT_EQ(point_list_angle_between(line, 4, 0), 180);

@@ -1,17 +1,21 @@
 // Reads arbitrary bytes as the consolidation library's records: format 1 with
 // the buffer's length (and the ANSI record and the dispatcher beside it).
-// Whatever format 1 reads must hold its invariants, write back to the same
-// bytes it occupied, and survive building links and a match against itself.
+// Whatever format 1 reads must hold its invariants, write back to its own
+// minutiae and links, and survive building links and a match against itself.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "enrolment/GeoTables.h"
 #include "enrolment/MinutiaLinks.h"
 #include "enrolment/MinutiaeSetFormats.h"
 #include "enrolment/PairMatcher.h"
+#include "templates/TemplateLimits.h"
 
 namespace {
 
@@ -47,15 +51,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!set) return 0;
   check_read(*set);
 
-  // The record's own bytes come back (trailing bytes are not its own), but
-  // for a negative link count, which reads as none.
+  // Written back, the record keeps its minutiae bytes and its links (in the
+  // order a reader delivers them; a negative count reads as none), and what
+  // is written reads and writes back to itself. Only positions outside the
+  // frame every export reads in are not written.
   std::vector<uint8_t> written;
-  require(enrol::mset_write_v1(*set, written));
-  require(written.size() <= size);
-  std::vector<uint8_t> expected(data, data + written.size());
-  const size_t countAt = 4 + 7 * static_cast<size_t>(data[3]);
-  if (data[countAt + 1] & 0x80) expected[countAt] = expected[countAt + 1] = 0;
-  require(written == expected);
+  const bool inside = std::all_of(set->minutiae.begin(), set->minutiae.end(), [](const enrol::Minutia& m) {
+    return m.x >= 0 && m.y >= 0 && m.x < kReadingFrameSide && m.y < kReadingFrameSide;
+  });
+  require(enrol::mset_write_v1(*set, written) == inside);
+  if (inside) {
+    const size_t countAt = 4 + 7 * static_cast<size_t>(data[3]);
+    require(written.size() == countAt + 2 + 2 * set->linkCount && written.size() <= size);
+    require(std::equal(data, data + countAt, written.begin()));
+    std::multiset<std::pair<int, int>> stored, kept;
+    for (uint32_t l = 0; l < set->linkCount; ++l) {
+      stored.emplace(data[countAt + 2 + 2 * l], data[countAt + 3 + 2 * l]);
+      kept.emplace(written[countAt + 2 + 2 * l], written[countAt + 3 + 2 * l]);
+    }
+    require(stored == kept);
+    std::vector<uint8_t> again;
+    const auto back = enrol::mset_read_v1(written.data(), written.size(), tables());
+    require(back && enrol::mset_write_v1(*back, again) && again == written);
+  }
 
   // The matcher on hostile geometry: read links, then links built anew.
   std::unique_ptr<enrol::MinutiaeSet> other = enrol::mset_clone(*set);

@@ -11,11 +11,11 @@
 
 #include "support/SyntheticFinger.h"
 #include "TemplateFixtures.h"
-#include "platform/OvMaquinaVirtualIT.h"
 #include "matching/OvIdentificaLog.h"
 #include "matching/OvIdentificadorV1.h"
 #include "matching/OvSessaoComparacao.h"
 #include "matching/OvVerificaLog.h"
+#include "platform/OvMaquinaVirtualIT.h"
 
 namespace dactyra::test {
 namespace {
