@@ -19,6 +19,8 @@ constexpr int kTranslationCentre = 500;
 // Pairs of the second kind need directions closer than this.
 constexpr int kPairDirectionLimit = 10;
 constexpr int kOverlapPairLimit = 10;
+// The least spread (pixels) of the points an affine fit is made from.
+constexpr double kMinFitSpread = 1.0;
 
 bool usable_affine(const FloatMatrix& map) {
   if (map.columns != 1 || map.rows != kAffineValues) return false;
@@ -36,6 +38,30 @@ FloatMatrix* solve_or_null(const FloatMatrix& a, const FloatMatrix& b) {
   if (status == SolveStatus::kSolved) return solution;
   mat_free(solution);
   return nullptr;
+}
+
+// Whether the points (one per row) spread at least kMinFitSpread pixels
+// (root mean square) in every direction, so that an affine fit is determined.
+bool spans_plane(const FloatMatrix& points) {
+  const int n = points.rows;
+  double meanX = 0, meanY = 0;
+  for (int i = 0; i < n; ++i) {
+    meanX += points.at(i, 0);
+    meanY += points.at(i, 1);
+  }
+  meanX /= n;
+  meanY /= n;
+  double xx = 0, yy = 0, xy = 0;
+  for (int i = 0; i < n; ++i) {
+    const double dx = points.at(i, 0) - meanX, dy = points.at(i, 1) - meanY;
+    xx += dx * dx;
+    yy += dy * dy;
+    xy += dx * dy;
+  }
+  // The smaller eigenvalue of the covariance; NaN fails the comparison.
+  const double trace = (xx + yy) / n, determinant = (xx * yy - xy * xy) / (static_cast<double>(n) * n);
+  const double smallest = trace / 2 - std::sqrt(std::max(0.0, trace * trace / 4 - determinant));
+  return smallest >= kMinFitSpread * kMinFitSpread;
 }
 
 FloatMatrixPtr point_matrix(float x, float y) {
@@ -104,6 +130,8 @@ void rotate_point_about(int& x, int& y, int angle, int cx, int cy, const GeoTabl
 FloatMatrix* fit_affine(const FloatMatrix& source, const FloatMatrix& target) {
   const int n = source.rows;
   if (n < 3 || source.columns != 2 || target.columns != 2 || target.rows != n) return nullptr;
+  // Single precision may pivot a nearly singular system without complaint.
+  if (!spans_plane(source) || !spans_plane(target)) return nullptr;
   FloatMatrixPtr system(mat_new(kAffineValues, 2 * n));
   FloatMatrixPtr values(mat_new(1, 2 * n));
   mat_fill(*system, 0.0f);

@@ -47,8 +47,9 @@ void rotate_point_about(int& x, int& y, int angle, int cx, int cy, const GeoTabl
 
 // The least-squares affine map from source to target points (FloatMatrix of
 // two columns, one row per point). Null unless at least three points are
-// given and the fit is usable (see above): collinear or repeated points give
-// none.
+// given, both sets spread at least a pixel (root mean square) in every
+// direction, and the fit is usable (see above): collinear or repeated points
+// give none.
 FloatMatrix* fit_affine(const FloatMatrix& source, const FloatMatrix& target);
 
 // The affine map that carries `second` positions onto their `first` partners,
@@ -70,9 +71,9 @@ bool mset_apply_affine(MinutiaeSet& set, const FloatMatrix& map);
 // How far the residuals of matched pairs reach (Gaussian spread, pixels), the
 // weight that holds a minutia to the fitted map where few pairs are near, and
 // the largest residual taken for a true correspondence.
-constexpr double kFollowSpread = 40.0;
+constexpr double kFollowSpread = 30.0;
 constexpr double kFollowPrior = 0.1;
-constexpr double kFollowMaxResidual = 30.0;
+constexpr double kFollowMaxResidual = 20.0;
 
 // Carries the remaining distortion of an aligned record C onto the
 // accumulated record A: every minutia of C moves by the mean of the residuals
