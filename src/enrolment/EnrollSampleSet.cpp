@@ -160,14 +160,14 @@ void EnrollSampleSet::removeLastSample() {
   clearFused();
 }
 
-int EnrollSampleSet::coverage() const {
-  if (fusedMask_) {
-    const ByteImage* referenceMask = samples_[reference_].mask.get();
+int enrolment_coverage(const ByteImage* fusedMask, const ByteImage* referenceMask, const MinutiaeSet& fused,
+                       const MinutiaeSet& firstSample) {
+  if (fusedMask) {
     if (referenceMask == nullptr) return 0;
-    return percent_of(pixels_where(*fusedMask_, [](uint8_t v) { return v > 1; }),
+    return percent_of(pixels_where(*fusedMask, [](uint8_t v) { return v > 1; }),
                       pixels_where(*referenceMask, [](uint8_t v) { return v != 0; }));
   }
-  return percent_of(fusion_hull_area(*fusedTemplate_), fusion_hull_area(*samples_[0].record));
+  return percent_of(fusion_hull_area(fused), fusion_hull_area(firstSample));
 }
 
 int EnrollSampleSet::consolidate(unsigned char* out, int* size, int* quality, int* coverageOut) {
@@ -199,7 +199,7 @@ int EnrollSampleSet::consolidate(unsigned char* out, int* size, int* quality, in
   std::memcpy(out, bytes.data(), bytes.size());
   *size = static_cast<int>(bytes.size());
   *quality = fusedTemplate_->quality;
-  *coverageOut = coverage();
+  *coverageOut = enrolment_coverage(fusedMask_.get(), samples_[reference_].mask.get(), *fusedTemplate_, *samples_[0].record);
   return fusion.fusedCount;
 }
 

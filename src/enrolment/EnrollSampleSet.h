@@ -48,6 +48,13 @@ struct FusedRecordLimits {
 // when fewer than 2 minutiae are left.
 bool fit_fused_record(MinutiaeSet& set, const FusedRecordLimits& limits = {});
 
+// Coverage of a consolidation in per cent: with masks, 100 x the fused mask's
+// pixels above 1 (seen by two fused samples or more) over the reference
+// mask's non-zero pixels; without, 100 x the fused record's hull area over
+// the first sample's. Truncated; 0 when the divisor is 0. Above 100 is normal.
+int enrolment_coverage(const ByteImage* fusedMask, const ByteImage* referenceMask, const MinutiaeSet& fused,
+                       const MinutiaeSet& firstSample);
+
 class EnrollSampleSet : public EnrollmentSetBase {
  public:
   EnrollSampleSet();
@@ -92,7 +99,6 @@ class EnrollSampleSet : public EnrollmentSetBase {
   };
 
   void clearFused();
-  int coverage() const;
 
   std::array<Sample, kMaxSamples> samples_;
   std::unique_ptr<MinutiaeSet> fusedTemplate_;
