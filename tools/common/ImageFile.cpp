@@ -218,6 +218,12 @@ std::vector<unsigned char> read_file_bytes(const std::string& path, size_t maxBy
   return bytes;
 }
 
+void write_file_bytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw InputError(path, "cannot be written");
+}
+
 GreyImage read_grey_image(const std::string& path) {
   check_not_folder(path);
   std::vector<unsigned char> head(8, 0);

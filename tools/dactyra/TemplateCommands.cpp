@@ -1,7 +1,6 @@
 // extract, convert and info.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 
 #include "Arguments.h"
@@ -14,12 +13,6 @@
 #include "dactyra.h"
 
 namespace {
-
-void write_bytes(const std::string& path, const std::vector<unsigned char>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw InputError(path, "cannot be written");
-}
 
 const char* kExtractUsage =
     "usage: dactyra extract IMAGE... [--format 1|2|3|classic|iso|ansi] [--dpi N]\n"
@@ -74,7 +67,7 @@ int run_extract(const std::vector<std::string>& words) {
                          : (std::filesystem::path(*outDir) /
                             (std::filesystem::path(path).stem().string() + format_extension(format)))
                                .string();
-        write_bytes(written, extraction.templ);
+        write_file_bytes(written, extraction.templ);
       }
     } catch (const InputError& e) {
       error = e.what();
@@ -110,7 +103,7 @@ int run_convert(const std::vector<std::string>& words) {
   const std::string& path = args.positional()[0];
   Library library;
   const auto converted = convert_template(read_file_bytes(path, kMaxTemplateFile), path, 0, format);
-  write_bytes(*output, converted);
+  write_file_bytes(*output, converted);
   if (args.flag("--json"))
     std::cout << "{\"template\": " << json_string(*output) << ", \"format\": " << json_string(*formatName)
               << ", \"bytes\": " << converted.size() << "}\n";
