@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 #include <numeric>
+#include <optional>
 #include <tuple>
 
 #include "Arguments.h"
@@ -15,6 +16,7 @@
 #include "ImageFile.h"
 #include "Json.h"
 #include "Library.h"
+#include "OutputFile.h"
 #include "Parallel.h"
 #include "Progress.h"
 #include "ScoreSet.h"
@@ -62,6 +64,7 @@ bool parse_sample_name(const std::string& file, long* finger, long* impression) 
 
 std::vector<Sample> find_samples(const std::string& dir) {
   std::error_code ec;
+  if (!std::filesystem::exists(dir, ec)) throw InputError(dir, "not found");
   if (!std::filesystem::is_directory(dir, ec)) throw InputError(dir, "not a folder");
   std::vector<Sample> samples;
   for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
@@ -99,6 +102,10 @@ int run_eval(const std::vector<std::string>& words) {
   const int threads = args.integer("--threads", 1, 1, 32);
   const int dpi = args.integer("--dpi", 0, 50, 5000);
   const std::string dir = args.positional()[0];
+  // Opened first: a curve that cannot be written fails the run before it
+  // starts, not after it.
+  std::optional<OutputFile> det;
+  if (const auto detPath = args.value("--det")) det.emplace(*detPath);
 
   std::vector<Sample> samples = find_samples(dir);
   Library library;
@@ -131,6 +138,14 @@ int run_eval(const std::vector<std::string>& words) {
       progress.step();
     });
   }
+  size_t screenResolutionFailures = 0;
+  for (size_t i = 0; i < samples.size(); ++i)
+    if (samples[i].templ.empty() && !images[i].pixels.empty() && has_screen_resolution(images[i], dpi))
+      ++screenResolutionFailures;
+  if (screenResolutionFailures > 0)
+    std::cerr << "dactyra: " << screenResolutionFailures
+              << " images that failed to extract record 72 or 96 dpi, the default of image tools and "
+                 "almost never a fingerprint's resolution; give the scanner's resolution with --dpi\n";
 
   struct Pair {
     size_t a, b;
@@ -191,10 +206,7 @@ int run_eval(const std::vector<std::string>& words) {
   const size_t extracted = samples.size() - failures;
   const double minutiaeMean = extracted ? static_cast<double>(minutiae) / extracted : 0;
 
-  if (const auto det = args.value("--det")) {
-    if (!write_det_svg(*det, "DET curve: " + std::filesystem::path(dir).filename().string(), scores.detPoints()))
-      throw InputError(*det, "cannot be written");
-  }
+  if (det) det->commit(det_svg("DET curve: " + std::filesystem::path(dir).filename().string(), scores.detPoints()));
 
   if (args.flag("--json")) {
     std::cout << "{\"images\": " << samples.size() << ", \"fingers\": " << fingers.size()
