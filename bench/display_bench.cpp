@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "acquisition/BiometricDisplay.h"
+#include "display/BiometricDisplay.h"
 #include "ovgdi.h"
 #include "templates/OvTemplate.h"
 #include "templates/RegistroSerializadores.h"

@@ -7,7 +7,7 @@
 
 #include "dactyra.h"
 #include "frame/Base64.h"
-#include "frame/OvMaquinaVirtualIT.h"
+#include "platform/OvMaquinaVirtualIT.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "SyntheticFinger.h"
-#include "frame/OvMaquinaVirtualIT.h"
+#include "support/SyntheticFinger.h"
+#include "platform/OvMaquinaVirtualIT.h"
 #include "matching/OvIdentificadorV1.h"
 #include "matching/OvSessaoComparacao.h"
 #include "templates/OvTemplate.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "acquisition/CaptureCallbackTable.h"
+#include "acquisition/CaptureResultCodes.h"
 #include "acquisition/OvCaptureFile.h"
-#include "frame/ResultCodes.h"
 #include "platform/ov_loader.h"
 
 namespace {

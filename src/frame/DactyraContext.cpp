@@ -27,24 +27,30 @@ DactyraContext::DactyraContext() : enrollSamples_(contextPartsFactory().createEn
 
 DactyraContext::~DactyraContext() = default;
 
+ExtractParams DactyraContext::contextExtractParams() {
+  ExtractParams params;
+  params.minQuality = 2;
+  params.extraFlag1 = 1;
+  params.extraFlag2 = 1;
+  params.extraValue1 = 8;
+  params.extraValue2 = 4;
+  params.classify = 0;
+  params.classConfidenceMin = 85;
+  params.classifierDataPath[0] = '\0';
+  params.reliabilityFilter = 1;
+  params.centre = 0;
+  params.minMinutiae = 30;
+  params.extraValue3 = 50;
+  params.limits = TemplateLimits{500, 500, 100, 1000};
+  params.traceRidges = 0;
+  params.singularPoints = 0;
+  params.fftEnhance = 0;
+  return params;
+}
+
 int DactyraContext::initialize() {
   try {
-    extractParams_.minQuality = 2;
-    extractParams_.extraFlag1 = 1;
-    extractParams_.extraFlag2 = 1;
-    extractParams_.extraValue1 = 8;
-    extractParams_.extraValue2 = 4;
-    extractParams_.classify = 0;
-    extractParams_.classConfidenceMin = 85;
-    extractParams_.classifierDataPath[0] = '\0';
-    extractParams_.reliabilityFilter = 1;
-    extractParams_.centre = 0;
-    extractParams_.minMinutiae = 30;
-    extractParams_.extraValue3 = 50;
-    extractParams_.limits = TemplateLimits{500, 500, 100, 1000};
-    extractParams_.traceRidges = 0;
-    extractParams_.singularPoints = 0;
-    extractParams_.fftEnhance = 0;
+    extractParams_ = contextExtractParams();
 
     ContextPartsFactory& parts = contextPartsFactory();
     module_ = parts.createModule(extractParams_);
@@ -115,7 +121,7 @@ int DactyraContext::verify(const unsigned char* query, const unsigned char* refe
   if (!engine_) return OV_INTERNAL_ERROR;
   try {
     int result = mapSessionResult(engine_->verifica(query, reference, score));
-    if (result >= 0) lastMatchOperation_ = kVerification;
+    if (result >= 0) lastMatchOperation_ = MatchOperation::kVerification;
     return result;
   } catch (...) {
     return OV_INTERNAL_ERROR;
@@ -135,7 +141,7 @@ int DactyraContext::identify(const unsigned char* reference, int* score) {
   if (!engine_) return OV_INTERNAL_ERROR;
   try {
     int result = mapSessionResult(engine_->identifica(reference, score));
-    if (result >= 0) lastMatchOperation_ = kIdentification;
+    if (result >= 0) lastMatchOperation_ = MatchOperation::kIdentification;
     return result;
   } catch (...) {
     return OV_INTERNAL_ERROR;
@@ -254,7 +260,7 @@ int DactyraContext::fuseSamples(unsigned char* templ, int* size, int* quality, i
 }
 
 MatchedPairs DactyraContext::lastMatchedPairs() const {
-  if (!engine_ || lastMatchOperation_ == kNoMatch) return MatchedPairs{};
+  if (!engine_ || lastMatchOperation_ == MatchOperation::kNone) return MatchedPairs{};
   try {
     return engine_->matchedPairs(lastMatchOperation_);
   } catch (...) {

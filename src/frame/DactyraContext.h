@@ -17,9 +17,6 @@
 // -113. The caller holds the context's slot mutex for every call.
 class DactyraContext : public DactyraContextBase {
  public:
-  // Matching operation a context last completed without error.
-  enum MatchOperation : uint8_t { kNoMatch = 0, kVerification = 1, kIdentification = 2 };
-
   static constexpr int kArenaKiB = 256;
   static constexpr int kEnrolmentBufferBytes = 10000;
   static constexpr int kMaxEnrolmentSamples = 20;
@@ -52,6 +49,8 @@ class DactyraContext : public DactyraContextBase {
   MatchedPairs lastMatchedPairs() const;
 
   const ExtractParams& extractParams() const { return extractParams_; }
+  // The settings every context extracts with: no optional stage is on.
+  static ExtractParams contextExtractParams();
 
  private:
   // Extraction of one image by the module: 1, or a public error code.
@@ -68,7 +67,7 @@ class DactyraContext : public DactyraContextBase {
   std::unique_ptr<ParametrosComparacao> verifyParams_;
   ExtractParams extractParams_;
   std::unique_ptr<EnrollmentSetBase> enrollSamples_;
-  MatchOperation lastMatchOperation_ = kNoMatch;
+  MatchOperation lastMatchOperation_ = MatchOperation::kNone;
   std::unique_ptr<ExtractionModuleBase> module_;
   std::unique_ptr<ComparisonEngineBase> engine_;
 };

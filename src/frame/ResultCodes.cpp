@@ -25,12 +25,6 @@ constexpr CodePair kSessionCodes[] = {
     {-107, OV_NO_MATCH_RESULT},
 };
 
-constexpr CodePair kCaptureCodes[] = {
-    {0, OV_SUCCESS},           {-16, OV_CAPTURE_CODE_16},   {-15, OV_CAPTURE_CODE_15},
-    {-14, OV_TEMPLATE_REJECTED}, {-13, OV_CAPTURE_CODE_13}, {-10, OV_NO_MATCH_RESULT},
-    {-4, OV_UNKNOWN_SENSOR},   {-2, OV_OUT_OF_MEMORY},
-};
-
 template <int N>
 int translate(const CodePair (&table)[N], int code, int otherwise) {
   for (const CodePair& pair : table) {
@@ -45,10 +39,6 @@ int formatToSerializerId(int format) { return translate(kFormatIds, format, OV_U
 
 int mapSessionResult(int engineResult) {
   return translate(kSessionCodes, engineResult, OV_INTERNAL_ERROR);
-}
-
-int mapCaptureResult(int sourceResult) {
-  return translate(kCaptureCodes, sourceResult, OV_INTERNAL_ERROR);
 }
 
 int extractionQualityClass(int8_t quality) {

@@ -11,9 +11,6 @@ int formatToSerializerId(int format);
 // Public code of a comparison-engine result.
 int mapSessionResult(int engineResult);
 
-// Public code of a capture-source result.
-int mapCaptureResult(int sourceResult);
-
 // Quality class 0, 1 or 2 of an extracted template's quality score.
 int extractionQualityClass(int8_t quality);
 

@@ -3,7 +3,7 @@
 #include <new>
 #include <type_traits>
 
-#include "frame/OvMaquinaVirtualBase.h"
+#include "platform/OvMaquinaVirtualBase.h"
 
 // Typed arrays in the platform arena. Sizes are rounded up to 16 bytes so
 // every block stays aligned; a request the arena cannot serve throws, so that

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "frame/OvMaquinaVirtualBase.h"
+#include "platform/OvMaquinaVirtualBase.h"
 #include "matching/AngleMath.h"
 #include "matching/ArenaArrays.h"
 #include "matching/ResultadoComparacao.h"

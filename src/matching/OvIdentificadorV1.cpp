@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frame/OvMaquinaVirtualBase.h"
+#include "platform/OvMaquinaVirtualBase.h"
 #include "matching/AngleMath.h"
 #include "matching/ArenaArrays.h"
 #include "matching/OvRelatorErros.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "frame/OvMaquinaVirtualBase.h"
+#include "platform/OvMaquinaVirtualBase.h"
 
 void OvResultadosLog::limpa() {
   initialListSize = finalListSize = 0;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "frame/OvMaquinaVirtualIT.h"
+#include "platform/OvMaquinaVirtualIT.h"
 #include "matching/OvIdentificadorV1.h"
 #include "templates/OvTemplate.h"
 
@@ -125,14 +125,14 @@ ResultadoComparacao* OvSessaoComparacao::identificationBlock() const {
 
 ResultadoComparacao* OvSessaoComparacao::resultadoIdentificacao() { return identificationBlock(); }
 
-MatchedPairs OvSessaoComparacao::matchedPairs(uint8_t operation) const {
+MatchedPairs OvSessaoComparacao::matchedPairs(MatchOperation operation) const {
   MatchedPairs pairs;
   const OvResultadosLog* log = nullptr;
-  if (operation == 1) {
+  if (operation == MatchOperation::kVerification) {
     log = &matcher_->verifyLog();
     lastResult_ = &matcher_->result();
     exported_ = matcher_->lastExport();
-  } else if (operation == 2) {
+  } else if (operation == MatchOperation::kIdentification) {
     if (!identificationBlock()) return pairs;
     log = &matcher_->identifyLog();
   } else {

@@ -40,7 +40,7 @@ class OvSessaoComparacao : public ComparisonEngineBase {
   int verifica(const unsigned char* query, const unsigned char* reference, int* score) override;
   int preparaIdentificacao(const unsigned char* query) override;
   int identifica(const unsigned char* candidate, int* score) override;
-  MatchedPairs matchedPairs(uint8_t operation) const override;
+  MatchedPairs matchedPairs(MatchOperation operation) const override;
 
   // The block of the last verification.
   ResultadoComparacao* resultadoVerificacao();

@@ -1,7 +1,6 @@
 #include "templates/DelaunayTriangulator.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -22,21 +21,6 @@ std::mutex& library_mutex() {
   static std::mutex m;
   return m;
 }
-
-std::atomic<int> calls_inside{0};
-std::atomic<int> peak_inside{0};
-
-// Counts the calls inside the library, so tests can see that the lock holds.
-class InsideLibrary {
- public:
-  InsideLibrary() {
-    const int now = ++calls_inside;
-    int peak = peak_inside.load();
-    while (now > peak && !peak_inside.compare_exchange_weak(peak, now)) {
-    }
-  }
-  ~InsideLibrary() { --calls_inside; }
-};
 
 void free_output(triangulateio& out) {
   // The region and hole lists are the input's, copied; they are not freed.
@@ -84,7 +68,6 @@ Triangulation DelaunayTriangulator::callLibrary(const std::vector<TriPoint>& poi
   Triangulation result;
   {
     std::lock_guard<std::mutex> lock(library_mutex());
-    InsideLibrary inside;
     ::triangulate(switches, &in, &out, nullptr);
   }
   const int t = out.numberoftriangles;
@@ -129,5 +112,3 @@ Triangulation DelaunayTriangulator::triangulate(const std::vector<TriPoint>& poi
   for (int& corner : result.corners) corner = distinct[corner];
   return result;
 }
-
-int DelaunayTriangulator::peakConcurrentCalls() { return peak_inside.load(); }

@@ -35,8 +35,4 @@ class DelaunayTriangulator {
   // fewer than three points end the process and collinear or coincident
   // points crash it. Only tests of the guard use it.
   static Triangulation callLibrary(const std::vector<TriPoint>& points);
-
-  // Most calls ever seen inside the library at the same moment (1 while the
-  // lock holds); for tests.
-  static int peakConcurrentCalls();
 };

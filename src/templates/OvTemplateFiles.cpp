@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "frame/OvMaquinaVirtualBase.h"
+#include "platform/OvMaquinaVirtualBase.h"
 #include "templates/OvTemplate.h"
 #include "templates/RecordCaps.h"
 #include "templates/RegistroSerializadores.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "frame/OvMaquinaVirtualBase.h"
+#include "platform/OvMaquinaVirtualBase.h"
 #include "templates/GeometryMath.h"
 #include "templates/OvTemplate.h"
 

@@ -1,7 +1,7 @@
 // Error rates that `dactyra eval` reports, on score sets worked by hand.
 #include <gtest/gtest.h>
 
-#include "../../tools/dactyra/ScoreSet.h"
+#include "../../tools/common/ScoreSet.h"
 
 namespace {
 

@@ -197,10 +197,17 @@ TEST_F(DactyraContextTest, ConvertWritesOnlyWhenTheWholeTemplateFits) {
 // ---- Matching ---------------------------------------------------------------
 
 TEST_F(DactyraContextTest, VerifyTranslatesAndRemembersOnlySuccessfulComparisons) {
+  constexpr MatchOperation kNone = MatchOperation::kNone;
+  constexpr MatchOperation kVerification = MatchOperation::kVerification;
   struct Case {
-    int engineResult, expected, lastOperation;
+    int engineResult, expected;
+    MatchOperation lastOperation;
   };
-  const Case cases[] = {{2, 1, 1}, {0, 0, 1}, {-1, -8, 0}, {-7, -7, 0}, {-9, -113, 0}};
+  const Case cases[] = {{2, 1, kVerification},
+                        {0, 0, kVerification},
+                        {-1, -8, kNone},
+                        {-7, -7, kNone},
+                        {-9, -113, kNone}};
   for (const Case& c : cases) {
     DactyraContext fresh;
     ASSERT_EQ(fresh.initialize(), 0);
@@ -215,18 +222,18 @@ TEST_F(DactyraContextTest, IdentifyRemembersItsOperationAndPrepareDoesNot) {
   int score = kSentinel;
   EXPECT_EQ(context.verify(templ, templ, &score), 1);
   EXPECT_EQ(context.identifyPrepare(templ), 0);
-  EXPECT_EQ(context.lastMatchOperation(), DactyraContext::kVerification);
+  EXPECT_EQ(context.lastMatchOperation(), MatchOperation::kVerification);
 
   parts.engine->identifyResult = 0;
   EXPECT_EQ(context.identify(templ, &score), 0);
-  EXPECT_EQ(context.lastMatchOperation(), DactyraContext::kIdentification);
+  EXPECT_EQ(context.lastMatchOperation(), MatchOperation::kIdentification);
   EXPECT_EQ(score, 77);
 
   parts.engine->identifyResult = -107;
   EXPECT_EQ(context.identify(templ, &score), -107);
   parts.engine->identifyResult = -1;
   EXPECT_EQ(context.identify(templ, &score), -8);
-  EXPECT_EQ(context.lastMatchOperation(), DactyraContext::kIdentification);
+  EXPECT_EQ(context.lastMatchOperation(), MatchOperation::kIdentification);
 }
 
 TEST_F(DactyraContextTest, PrepareTranslatesEngineResults) {
@@ -243,7 +250,7 @@ TEST_F(DactyraContextTest, ExceptionsWhileMatchingAreInternalErrors) {
   EXPECT_EQ(context.verify(templ, templ, &score), -113);
   EXPECT_EQ(context.identifyPrepare(templ), -113);
   EXPECT_EQ(context.identify(templ, &score), -113);
-  EXPECT_EQ(context.lastMatchOperation(), DactyraContext::kNoMatch);
+  EXPECT_EQ(context.lastMatchOperation(), MatchOperation::kNone);
 }
 
 TEST_F(DactyraContextTest, MatchedPairsComeFromTheLastOperation) {

@@ -79,8 +79,9 @@ class FakeEngine : public ComparisonEngineBase {
     return prepareResult;
   }
   int identifica(const unsigned char*, int* out) override { return match(identifyResult, out); }
-  MatchedPairs matchedPairs(uint8_t operation) const override {
-    return MatchedPairs{block, operation, 2 * operation};
+  MatchedPairs matchedPairs(MatchOperation operation) const override {
+    const int32_t n = static_cast<int32_t>(operation);
+    return MatchedPairs{block, n, 2 * n};
   }
 
  private:

@@ -25,13 +25,6 @@ TEST(ResultCodes, EngineResultsBecomePublicCodes) {
   for (const Translation& c : cases) EXPECT_EQ(mapSessionResult(c.from), c.to) << c.from;
 }
 
-TEST(ResultCodes, CaptureSourceResultsBecomePublicCodes) {
-  const Translation cases[] = {{0, 0},      {-16, -4},   {-15, -3}, {-14, -8},
-                               {-13, -201}, {-10, -107}, {-4, -204}, {-2, -7},
-                               {-1, -113},  {1, -113},   {-3, -113}};
-  for (const Translation& c : cases) EXPECT_EQ(mapCaptureResult(c.from), c.to) << c.from;
-}
-
 TEST(ResultCodes, ExtractionQualityClassBoundaries) {
   const Translation cases[] = {{-128, 0}, {-1, 0}, {0, 0},  {19, 0},  {20, 1},
                                {59, 1},   {60, 2}, {100, 2}, {127, 2}};

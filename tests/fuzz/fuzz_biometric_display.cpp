@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "acquisition/BiometricDisplay.h"
+#include "display/BiometricDisplay.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4 || size > 1 << 20) return 0;

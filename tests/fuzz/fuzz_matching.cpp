@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-#include "frame/OvMaquinaVirtualIT.h"
+#include "platform/OvMaquinaVirtualIT.h"
 #include "matching/OvIdentificadorV1.h"
 #include "templates/OvTemplate.h"
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "frame/OvMaquinaVirtualIT.h"
+#include "platform/OvMaquinaVirtualIT.h"
 #include "templates/OvTemplate.h"
 #include "templates/RecordCaps.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "AllocationProbe.h"
-#include "SyntheticFinger.h"
+#include "support/SyntheticFinger.h"
 #include "matching/OvSessaoComparacao.h"
 
 namespace dactyra::test {

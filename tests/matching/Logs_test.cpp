@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "frame/OvMaquinaVirtualIT.h"
+#include "platform/OvMaquinaVirtualIT.h"
 #include "matching/OvIdentificaLatenteLog.h"
 #include "matching/OvIdentificaLog.h"
 #include "matching/OvVerificaLog.h"

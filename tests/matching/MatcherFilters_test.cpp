@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "TemplateFixtures.h"
-#include "frame/OvMaquinaVirtualIT.h"
+#include "platform/OvMaquinaVirtualIT.h"
 #include "matching/OvIdentificadorV1.h"
 
 namespace dactyra::test {

@@ -9,9 +9,9 @@
 #include <numeric>
 #include <vector>
 
-#include "SyntheticFinger.h"
+#include "support/SyntheticFinger.h"
 #include "TemplateFixtures.h"
-#include "frame/OvMaquinaVirtualIT.h"
+#include "platform/OvMaquinaVirtualIT.h"
 #include "matching/OvIdentificaLog.h"
 #include "matching/OvIdentificadorV1.h"
 #include "matching/OvSessaoComparacao.h"

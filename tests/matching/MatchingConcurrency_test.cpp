@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "SyntheticFinger.h"
+#include "support/SyntheticFinger.h"
 #include "dactyra.h"
 
 namespace dactyra::test {

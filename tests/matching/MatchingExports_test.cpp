@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "SyntheticFinger.h"
+#include "support/SyntheticFinger.h"
 #include "TemplateFixtures.h"
 #include "dactyra.h"
 #include "templates/RegistroSerializadores.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "TemplateFixtures.h"
-#include "frame/OvMaquinaVirtualIT.h"
+#include "platform/OvMaquinaVirtualIT.h"
 #include "matching/ResultadoComparacao.h"
 
 namespace dactyra::test {

@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "SyntheticFinger.h"
+#include "support/SyntheticFinger.h"
 #include "TemplateFixtures.h"
-#include "frame/OvMaquinaVirtualIT.h"
+#include "platform/OvMaquinaVirtualIT.h"
 #include "matching/OvIdentificaLog.h"
 #include "matching/OvIdentificadorV1.h"
 #include "matching/OvVerificaLog.h"
@@ -56,7 +56,7 @@ TEST(OvSessaoComparacao, IdentificationResultIsExportedOnceAndOnlyAfterScoring) 
   if (!engine.identifyLog().graph) {
     EXPECT_EQ(engine.resultadoIdentificacao(), nullptr);
   }
-  EXPECT_EQ(engine.matchedPairs(2).block == nullptr, engine.identifyLog().graph == nullptr);
+  EXPECT_EQ(engine.matchedPairs(MatchOperation::kIdentification).block == nullptr, engine.identifyLog().graph == nullptr);
 
   ASSERT_EQ(engine.identifica(r.mate.data(), &score), 2);
   ResultadoComparacao& block = engine.matcher().result();
@@ -67,7 +67,7 @@ TEST(OvSessaoComparacao, IdentificationResultIsExportedOnceAndOnlyAfterScoring) 
   block.values[0] = -99;
   EXPECT_EQ(engine.resultadoIdentificacao(), first);
   EXPECT_EQ(block.values[0], -99);  // not exported again
-  const MatchedPairs pairs = engine.matchedPairs(2);
+  const MatchedPairs pairs = engine.matchedPairs(MatchOperation::kIdentification);
   EXPECT_EQ(pairs.block, block.values);
   EXPECT_EQ(pairs.minutiae, engine.identifyLog().matchedMinutiae);
   EXPECT_EQ(pairs.segments, engine.identifyLog().matchedSegments);
@@ -95,7 +95,7 @@ TEST(OvSessaoComparacao, TheDisplayDrawsTheVerifiedPairs) {
   OvSessaoComparacao engine(nullptr, nullptr, &kContextLimits, 256);
   int score = 0;
   ASSERT_EQ(engine.verifica(r.probe.data(), r.mate.data(), &score), 2);
-  const MatchedPairs pairs = engine.matchedPairs(1);
+  const MatchedPairs pairs = engine.matchedPairs(MatchOperation::kVerification);
   ASSERT_EQ(pairs.block, engine.matcher().result().values);
   EXPECT_EQ(pairs.minutiae, engine.verifyLog().matchedMinutiae);
   EXPECT_EQ(pairs.segments, engine.verifyLog().matchedSegments);
@@ -114,7 +114,7 @@ TEST(OvSessaoComparacao, TheDisplayDrawsTheVerifiedPairs) {
     }
     EXPECT_TRUE(aDrawn && bDrawn) << k;
   }
-  EXPECT_EQ(engine.matchedPairs(7).block, nullptr);
+  EXPECT_EQ(engine.matchedPairs(MatchOperation::kNone).block, nullptr);
 }
 
 TEST(OvSessaoComparacao, NoRefinementRunsWithTheLibrarysRecords) {

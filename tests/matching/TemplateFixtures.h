@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "SyntheticFinger.h"
+#include "support/SyntheticFinger.h"
 #include "templates/OvTemplate.h"
 
 namespace dactyra::test {

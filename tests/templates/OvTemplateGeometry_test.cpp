@@ -7,7 +7,7 @@
 #include <string>
 
 #include "TemplateFixtures.h"
-#include "frame/OvMaquinaVirtualIT.h"
+#include "platform/OvMaquinaVirtualIT.h"
 #include "templates/GeometryMath.h"
 #include "templates/OvTemplate.h"
 #include "templates/RegistroSerializadores.h"

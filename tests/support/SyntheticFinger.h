@@ -47,14 +47,16 @@ struct Impression {
   double spuriousRate = 0.10;  // extra minutiae, as a share of the finger's
   int distortion = 0;          // smooth elastic displacement, at most this many pixels
   int visibleShift = 0;        // the area the sensor saw moves by up to this many pixels
+  double typeFlipRate = 0.0;   // share of the seen minutiae read as the other type
 };
 
 // The frame every kit template lives in: the context's.
 TemplateLimits kit_frame();
 
 // A finger of `count` minutiae spread over an elliptic print area, their
-// directions following a smooth ridge flow.
-Finger make_finger(uint64_t seed, int count);
+// directions following a smooth ridge flow, no two closer than
+// `minimumSeparation` pixels (fewer minutiae when the area runs out of room).
+Finger make_finger(uint64_t seed, int count, int minimumSeparation = 10);
 // One impression; minutiae that leave the frame are lost.
 std::vector<TemplateMinutia> make_impression(const Finger& finger, const Impression& how,
                                              uint64_t seed);

@@ -1,4 +1,4 @@
-#include "acquisition/BiometricDisplay.h"
+#include "display/BiometricDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -7,18 +7,13 @@
 #include <iterator>
 #include <vector>
 
-#include "../frame/FakeContextParts.h"
 #include "DisplayPictures.h"
-#include "frame/DactyraContext.h"
 #include "matching/ResultadoComparacao.h"
 #include "ovgdi.h"
 #include "templates/OvTemplate.h"
 
 namespace {
 
-using dactyra::test::FakeContextParts;
-using dactyra::test::FakeEngine;
-using dactyra::test::InstalledParts;
 using dactyra::test::minutiaAt;
 using dactyra::test::Picture;
 using dactyra::test::templateBytes;
@@ -42,9 +37,9 @@ class DisplayTest : public ::testing::Test {
   }
 
   int render(const std::vector<unsigned char>& templ, Picture& picture, int resolution = 500,
-             const DactyraContext* context = nullptr) {
+             const LastMatch* match = nullptr) {
     grey.assign(static_cast<size_t>(picture.width()) * picture.height(), kGrey);
-    return display.render(context, templ.data(), grey.data(), picture.width(), picture.height(),
+    return display.render(match, templ.data(), grey.data(), picture.width(), picture.height(),
                           resolution, picture.data());
   }
 
@@ -258,48 +253,20 @@ TEST_F(DisplayTest, ColoursPersistUntilChanged) {
   EXPECT_EQ(c.matchedDirectionsColor, 6u);
 }
 
-// An engine whose result blocks the test writes: one for the last
-// verification, one for the last identification.
-class ScriptedEngine : public FakeEngine {
- public:
-  ResultadoComparacao verification, identification;
-  MatchedPairs verificationPairs, identificationPairs;
-
-  MatchedPairs matchedPairs(uint8_t operation) const override {
-    return operation == DactyraContext::kIdentification ? identificationPairs : verificationPairs;
-  }
-};
-
-class ScriptedParts : public FakeContextParts {
- public:
-  ScriptedEngine* scripted = nullptr;
-  std::unique_ptr<ComparisonEngineBase> createEngine(const ParametrosComparacao*,
-                                                     const ParametrosComparacao*,
-                                                     const TemplateLimits*, int) override {
-    auto built = std::make_unique<ScriptedEngine>();
-    scripted = built.get();
-    return built;
-  }
-};
-
 class DisplayMatchesTest : public DisplayTest {
  protected:
   void SetUp() override {
-    ASSERT_EQ(context.initialize(), 0);
     colours(kDot, kNone, kStroke, kMatchedDot, kMatchedEdge, kMatchedStroke);
-    for (auto* block : {&engine().verification, &engine().identification})
-      std::fill(std::begin(block->values), std::end(block->values), -1);
+    std::fill(std::begin(block.values), std::end(block.values), -1);
   }
-  ScriptedEngine& engine() { return *parts.scripted; }
-  void verified(int minutiae, int segments) {
-    engine().verificationPairs = MatchedPairs{engine().verification.values, minutiae, segments};
-    int score = 0;
-    ASSERT_EQ(context.verify(probe.data(), probe.data(), &score), 1);
+  // A last match that paired the first `minutiae` and `segments` entries of
+  // the block.
+  LastMatch matched(int minutiae, int segments,
+                    MatchOperation operation = MatchOperation::kVerification) const {
+    return LastMatch{operation, MatchedPairs{block.values, minutiae, segments}};
   }
 
-  ScriptedParts parts;
-  InstalledParts installed{parts};
-  DactyraContext context;
+  ResultadoComparacao block;
   // Five minutiae along a row, 40 pixels apart, pointing right; the dots are
   // looked at below their centres, clear of stroke and ring.
   std::vector<unsigned char> probe = templateBytes(
@@ -307,23 +274,33 @@ class DisplayMatchesTest : public DisplayTest {
        minutiaAt(210, 100)});
 };
 
-TEST_F(DisplayMatchesTest, OnlyExtractedContextGivesNoMatchResultOverTheTemplateDrawing) {
-  Picture picture(300, 200);
-  EXPECT_EQ(render(probe, picture, 500, &context), OV_NO_MATCH_RESULT);
-  EXPECT_EQ(picture.at(50, 102), kDot);
-  EXPECT_EQ(picture.count(kMatchedDot), 0);
+TEST_F(DisplayMatchesTest, OnlyAVerificationOrAnIdentificationDrawsItsPairs) {
+  block.probeMinutiae()[0] = 4;
+  const struct {
+    MatchOperation operation;
+    int result, matchedDots;
+  } cases[] = {{MatchOperation::kNone, OV_NO_MATCH_RESULT, 0},
+               {MatchOperation::kVerification, 0, 1},
+               {MatchOperation::kIdentification, 0, 1}};
+  for (const auto& c : cases) {
+    Picture picture(300, 200);
+    const LastMatch match = matched(1, 0, c.operation);
+    EXPECT_EQ(render(probe, picture, 500, &match), c.result);
+    EXPECT_EQ(picture.at(50, 102), kDot);  // the template drawing is there in every case
+    EXPECT_EQ(picture.at(210, 102), c.matchedDots ? kMatchedDot : kDot);
+  }
 }
 
 TEST_F(DisplayMatchesTest, MatchedColoursGoOnlyToTheListedProbeMinutiae) {
-  int32_t* listed = engine().verification.probeMinutiae();
+  int32_t* listed = block.probeMinutiae();
   listed[0] = 3;
   listed[1] = -1;  // no minutia: skipped
   listed[2] = 1;
   listed[3] = 5;   // beyond the template: skipped
   listed[4] = 4;   // beyond the matched count: not drawn
-  verified(4, 0);
+  const LastMatch match = matched(4, 0);
   Picture picture(300, 200);
-  ASSERT_EQ(render(probe, picture, 500, &context), 0);
+  ASSERT_EQ(render(probe, picture, 500, &match), 0);
   EXPECT_EQ(picture.at(90, 102), kMatchedDot);
   EXPECT_EQ(picture.at(170, 102), kMatchedDot);
   EXPECT_EQ(picture.at(50, 102), kDot);
@@ -348,47 +325,32 @@ TEST_F(DisplayMatchesTest, MatchedEdgesFromTheSegmentListSkipAbsentOnes) {
   ASSERT_NE(read.deserializa(probe.data()), nullptr);
   ASSERT_EQ(read.edgeCount(), 2);
   const int toLeft = read.edge(0).a + read.edge(0).b == 1 ? 0 : 1;
-  int32_t* listed = engine().verification.probeSegments();
+  int32_t* listed = block.probeSegments();
   listed[0] = -1;
   listed[1] = 2;  // no such edge
   listed[2] = toLeft;
-  verified(0, 3);
+  const LastMatch match = matched(0, 3);
   colours(kNone, kEdge, kNone, kNone, kMatchedEdge, kNone);
   Picture picture(300, 200);
-  ASSERT_EQ(render(probe, picture, 500, &context), 0);
+  ASSERT_EQ(render(probe, picture, 500, &match), 0);
   EXPECT_EQ(picture.at(70, 100), kMatchedEdge);
   EXPECT_EQ(picture.at(190, 100), kEdge);
   EXPECT_EQ(picture.count(kMatchedEdge), 41);
 }
 
 TEST_F(DisplayMatchesTest, CountsBeyondTheBlockAreClampedToItsParts) {
-  std::fill(engine().verification.probeMinutiae(), engine().verification.probeSegments(), 2);
-  verified(1 << 30, 1 << 30);
+  std::fill(block.probeMinutiae(), block.probeSegments(), 2);
+  const LastMatch match = matched(1 << 30, 1 << 30);
   Picture picture(300, 200);
-  ASSERT_EQ(render(probe, picture, 500, &context), 0);
+  ASSERT_EQ(render(probe, picture, 500, &match), 0);
   EXPECT_EQ(picture.at(130, 102), kMatchedDot);
   EXPECT_EQ(picture.at(50, 102), kDot);
 }
 
-TEST_F(DisplayMatchesTest, IdentificationDrawsFromTheIdentificationBlock) {
-  engine().verification.probeMinutiae()[0] = 0;
-  engine().identification.probeMinutiae()[0] = 4;
-  engine().identificationPairs = MatchedPairs{engine().identification.values, 1, 0};
-  verified(1, 0);
-  int score = 0;
-  ASSERT_EQ(context.identifyPrepare(probe.data()), 0);
-  ASSERT_EQ(context.identify(probe.data(), &score), 1);
-  Picture picture(300, 200);
-  ASSERT_EQ(render(probe, picture, 500, &context), 0);
-  EXPECT_EQ(picture.at(210, 102), kMatchedDot);
-  EXPECT_EQ(picture.at(50, 102), kDot);
-}
-
 TEST_F(DisplayMatchesTest, NoResultBlockDrawsNoMatches) {
-  verified(3, 3);
-  engine().verificationPairs = MatchedPairs{};
+  const LastMatch match{MatchOperation::kVerification, MatchedPairs{nullptr, 3, 3}};
   Picture picture(300, 200);
-  EXPECT_EQ(render(probe, picture, 500, &context), 0);
+  EXPECT_EQ(render(probe, picture, 500, &match), 0);
   EXPECT_EQ(picture.count(kMatchedDot), 0);
   EXPECT_EQ(picture.at(50, 102), kDot);
 }
@@ -425,10 +387,7 @@ TEST_F(DisplayBitmapTest, BitmapIsBottomUpWithRowsPaddedToFourBytes) {
 }
 
 TEST_F(DisplayBitmapTest, FailuresBeforeTheBitmapLeaveTheHandleAlone) {
-  ScriptedParts parts;
-  InstalledParts installed{parts};
-  DactyraContext extractedOnly;
-  ASSERT_EQ(extractedOnly.initialize(), 0);
+  const LastMatch extractedOnly;  // a context that has not matched yet
   const auto templ = templateBytes({minutiaAt(1, 1)});
   std::vector<unsigned char> garbage(32, 0x33), pixels(16 * 16, kGrey);
   HBITMAP bitmap = reinterpret_cast<HBITMAP>(0x1234);

@@ -1,4 +1,4 @@
-#include "acquisition/BiometricDisplay.h"
+#include "display/BiometricDisplay.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,7 +8,6 @@
 #include <memory>
 #include <new>
 
-#include "frame/DactyraContext.h"
 #include "matching/ResultadoComparacao.h"
 #include "ovgdi.h"
 #include "templates/OvTemplate.h"
@@ -69,7 +68,7 @@ bool BiometricDisplay::validPicture(int width, int height, int resolution) {
          3 * static_cast<int64_t>(width) * height <= kMaxPictureBytes;
 }
 
-int BiometricDisplay::render(const DactyraContext* context, const unsigned char* templ,
+int BiometricDisplay::render(const LastMatch* match, const unsigned char* templ,
                              const unsigned char* pixels, int width, int height, int resolution,
                              unsigned char* out, size_t templateLength) const {
   if (!validPicture(width, height, resolution)) return OV_NULL_POINTER;
@@ -81,13 +80,13 @@ int BiometricDisplay::render(const DactyraContext* context, const unsigned char*
     paintGrey(pixels, canvas);
     drawEdges(tpl, canvas, colors);
     drawMinutiae(tpl, canvas, colors);
-    return context ? drawMatches(tpl, *context, canvas, colors) : OV_SUCCESS;
+    return match ? drawMatches(tpl, *match, canvas, colors) : OV_SUCCESS;
   } catch (...) {
     return OV_TEMPLATE_REJECTED;
   }
 }
 
-int BiometricDisplay::renderToHandle(const DactyraContext* context, const unsigned char* templ,
+int BiometricDisplay::renderToHandle(const LastMatch* match, const unsigned char* templ,
                                      const unsigned char* pixels, int width, int height,
                                      int resolution, HDC dc, HBITMAP* bitmap) const {
   if (!validPicture(width, height, resolution)) return OV_NULL_POINTER;
@@ -95,7 +94,7 @@ int BiometricDisplay::renderToHandle(const DactyraContext* context, const unsign
   const size_t bytes = 3 * static_cast<size_t>(width) * static_cast<size_t>(height);
   std::unique_ptr<unsigned char[]> picture(new (std::nothrow) unsigned char[bytes]);
   if (!picture) return OV_OUT_OF_MEMORY;
-  const int drawn = render(context, templ, pixels, width, height, resolution, picture.get());
+  const int drawn = render(match, templ, pixels, width, height, resolution, picture.get());
   if (drawn != OV_SUCCESS) return drawn;
   return toBitmapHandle(picture.get(), width, height, dc, bitmap);
 }
@@ -145,12 +144,12 @@ void BiometricDisplay::drawMinutiae(const OvTemplate& tpl, const Canvas& canvas,
     drawMinutia(tpl.minutia(i), canvas, colors.minutiaeColor, colors.directionsColor);
 }
 
-int BiometricDisplay::drawMatches(const OvTemplate& tpl, const DactyraContext& context,
+int BiometricDisplay::drawMatches(const OvTemplate& tpl, const LastMatch& match,
                                   const Canvas& canvas, const DisplayColors& colors) {
-  const DactyraContext::MatchOperation operation = context.lastMatchOperation();
-  if (operation != DactyraContext::kVerification && operation != DactyraContext::kIdentification)
+  if (match.operation != MatchOperation::kVerification &&
+      match.operation != MatchOperation::kIdentification)
     return OV_NO_MATCH_RESULT;
-  const MatchedPairs pairs = context.lastMatchedPairs();
+  const MatchedPairs& pairs = match.pairs;
   if (!pairs.block) return OV_SUCCESS;
   // The indices name the probe's minutiae and edges, and the host may pass
   // another template: any index it does not hold is skipped.

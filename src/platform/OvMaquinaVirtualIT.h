@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "frame/OvMaquinaVirtualBase.h"
+#include "platform/OvMaquinaVirtualBase.h"
 
 // The platform object over the C run-time library. Each comparison engine owns
 // one; the matcher and its graph take their work arrays from its arena once, at

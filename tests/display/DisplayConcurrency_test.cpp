@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "DisplayPictures.h"
-#include "acquisition/BiometricDisplay.h"
+#include "display/BiometricDisplay.h"
 #include "dactyra.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "frame/OvMaquinaVirtualIT.h"
+#include "platform/OvMaquinaVirtualIT.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -12,7 +12,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kNeighbours = 8;
-constexpr int kMinimumSeparation = 10;
 
 int wrap_degrees(int a) {
   const int r = a % 360;
@@ -54,7 +53,7 @@ TemplateLimits kit_frame() {
   return frame;
 }
 
-Finger make_finger(uint64_t seed, int count) {
+Finger make_finger(uint64_t seed, int count, int minimumSeparation) {
   KitRandom random(seed);
   const double coreX = 250 + random.uniform(-40, 40);
   const double coreY = 230 + random.uniform(-40, 40);
@@ -69,7 +68,7 @@ Finger make_finger(uint64_t seed, int count) {
     const bool crowded = std::any_of(finger.minutiae.begin(), finger.minutiae.end(),
                                      [&](const TemplateMinutia& m) {
                                        const int dx = m.x - x, dy = m.y - y;
-                                       return dx * dx + dy * dy < kMinimumSeparation * kMinimumSeparation;
+                                       return dx * dx + dy * dy < minimumSeparation * minimumSeparation;
                                      });
     if (crowded) continue;
     TemplateMinutia m;
@@ -118,6 +117,9 @@ std::vector<TemplateMinutia> make_impression(const Finger& finger, const Impress
     m.y = static_cast<int16_t>(m.y + std::lround(bendY) +
                                random.uniform(-how.positionJitter, how.positionJitter));
     m.angle = static_cast<int16_t>(m.angle + random.uniform(-how.angleJitter, how.angleJitter));
+    // Drawn only when asked for, so impressions without flips keep their seeds' values.
+    if (how.typeFlipRate > 0 && random.chance(how.typeFlipRate))
+      m.type = m.type == kRidgeEnding ? kBifurcation : kRidgeEnding;
     place(m);
   }
   const int spurious =

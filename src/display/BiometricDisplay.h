@@ -3,19 +3,26 @@
 #include <cstdint>
 #include <mutex>
 
-#include "acquisition/DisplayColors.h"
+#include "display/DisplayColors.h"
 #include "dactyra.h"
+#include "matching/MatchedPairs.h"
 #include "templates/SerializadorTemplate.h"
 
-class DactyraContext;
 class OvTemplate;
 struct TemplateEdge;
 struct TemplateMinutia;
 
+// What the display draws of a context's last matching call: which call it
+// was and the pairs it matched.
+struct LastMatch {
+  MatchOperation operation = MatchOperation::kNone;
+  MatchedPairs pairs;
+};
+
 // Draws a template over its fingerprint image: every minutia as a dot with a
 // direction stroke and ring, every minutiae edge as a line and, with a
-// context, the minutiae and edges its last verification or identification
-// paired. The picture is 3 x width x height bytes, blue, green, red per pixel,
+// context's last match, the minutiae and edges its last verification or
+// identification paired. The picture is 3 x width x height bytes, blue, green, red per pixel,
 // top row first. Template coordinates are pixels of a 500 dpi frame; they are
 // scaled to the image's resolution and centred on images wider or taller than
 // that frame.
@@ -38,18 +45,19 @@ class BiometricDisplay {
                 COLORREF matchedSegments, COLORREF directions, COLORREF matchedDirections);
   DisplayColors colors() const;
 
-  // Draws into `out` (3 x width x height bytes). 0; -5 width, height or
-  // resolution out of range; -8 the template cannot be read (out untouched)
-  // or drawing failed; -107 a context was given whose last matching call was
-  // neither a verification nor an identification (out holds the template
-  // drawing). `templateLength` bounds the template read when it is known.
-  int render(const DactyraContext* context, const unsigned char* templ,
+  // Draws into `out` (3 x width x height bytes); `match` is null when no
+  // context is named. 0; -5 width, height or resolution out of range; -8 the
+  // template cannot be read (out untouched) or drawing failed; -107 the
+  // context's last matching call was neither a verification nor an
+  // identification (out holds the template drawing). `templateLength` bounds
+  // the template read when it is known.
+  int render(const LastMatch* match, const unsigned char* templ,
              const unsigned char* pixels, int width, int height, int resolution,
              unsigned char* out, size_t templateLength = kLengthFromRecord) const;
   // The same into a new 24-bit bitmap selected into dc: 0, the codes of
   // render (*bitmap untouched), -7 out of memory, -6 the bitmap cannot be
   // created (*bitmap null).
-  int renderToHandle(const DactyraContext* context, const unsigned char* templ,
+  int renderToHandle(const LastMatch* match, const unsigned char* templ,
                      const unsigned char* pixels, int width, int height, int resolution, HDC dc,
                      HBITMAP* bitmap) const;
   // A 24-bit bottom-up bitmap of the picture, selected into dc. 0; -6.
@@ -83,8 +91,8 @@ class BiometricDisplay {
   static void drawEdges(const OvTemplate& tpl, const Canvas& canvas, const DisplayColors& colors);
   static void drawMinutiae(const OvTemplate& tpl, const Canvas& canvas,
                            const DisplayColors& colors);
-  static int drawMatches(const OvTemplate& tpl, const DactyraContext& context,
-                         const Canvas& canvas, const DisplayColors& colors);
+  static int drawMatches(const OvTemplate& tpl, const LastMatch& match, const Canvas& canvas,
+                         const DisplayColors& colors);
   static void drawMinutia(const TemplateMinutia& m, const Canvas& canvas, COLORREF dot,
                           COLORREF direction);
   static void drawEdge(const TemplateEdge& e, const OvTemplate& tpl, const Canvas& canvas,

@@ -1,4 +1,4 @@
-#include "frame/OvMaquinaVirtualIT.h"
+#include "platform/OvMaquinaVirtualIT.h"
 
 #include <dirent.h>
 #include <gmock/gmock.h>

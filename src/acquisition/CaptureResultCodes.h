@@ -1,0 +1,4 @@
+#pragma once
+
+// Public code (OvResultCode) of a capture-source result.
+int mapCaptureResult(int sourceResult);
