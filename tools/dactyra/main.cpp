@@ -26,7 +26,8 @@ const char* kUsage =
     "  eval DIR                accuracy and speed on a folder of F_I images\n"
     "  draw IMAGE [TEMPLATE]   a picture of the minutiae, or of a match (--match A B)\n"
     "\n"
-    "Exit codes: 0 success or match, 1 no match, 2 usage error, 3 unreadable input.\n";
+    "Exit codes: 0 success or match, 1 no match, 2 usage error, 3 unreadable input\n"
+    "or unwritable output.\n";
 
 using Command = int (*)(const std::vector<std::string>&);
 
