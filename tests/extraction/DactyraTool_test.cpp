@@ -68,7 +68,9 @@ void write_file(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 class DactyraTool : public ::testing::Test {
  protected:
@@ -260,7 +262,8 @@ TEST_F(DactyraTool, TruncatedTemplatesAreRefusedInEveryFormat) {
     for (size_t kept : {size_t{6}, bytes.size() / 2, bytes.size() - 1}) {
       write_file(cut, bytes.substr(0, kept));
       for (const std::string& command :
-           {"verify " + cut + " " + path("print.ovt1"), "info " + cut, "convert " + cut + " --format 1 -o " + path("out.ovt1"),
+           {"verify " + cut + " " + path("print.ovt1"), "info " + cut,
+            "convert " + cut + " --format 1 -o " + path("out.ovt1"),
             "draw " + path("print.pgm") + " " + cut + " -o " + path("out.png")}) {
         const ToolRun r = run(command);
         EXPECT_EQ(r.exitCode, 3) << format << " cut to " << kept << ": " << command << "\n" << r.output;
@@ -341,7 +344,8 @@ TEST_F(DactyraTool, JsonKeysAreSnakeCase) {
     EXPECT_LE(r.exitCode, 1) << command << "\n" << r.output;
     int keys = 0;
     for (std::sregex_iterator it(r.output.begin(), r.output.end(), key), end; it != end; ++it, ++keys)
-      EXPECT_TRUE(std::regex_match((*it)[1].str(), snakeCase)) << command << ": key " << (*it)[1] << "\n" << r.output;
+      EXPECT_TRUE(std::regex_match((*it)[1].str(), snakeCase))
+          << command << ": key " << (*it)[1] << "\n" << r.output;
     EXPECT_GT(keys, 1) << command << "\n" << r.output;
   }
 }

@@ -76,7 +76,8 @@ Pairing pair(const Record& ours, const Record& theirs) {
   std::map<std::pair<int, int>, int> votes;
   for (const RecordMinutia& a : ours.minutiae)
     for (const RecordMinutia& b : theirs.minutiae)
-      ++votes[{static_cast<int>(std::lround((b.x - a.x) / 4.0)), static_cast<int>(std::lround((b.y - a.y) / 4.0))}];
+      ++votes[{static_cast<int>(std::lround((b.x - a.x) / 4.0)),
+               static_cast<int>(std::lround((b.y - a.y) / 4.0))}];
   const auto best = std::max_element(votes.begin(), votes.end(),
                                      [](const auto& p, const auto& q) { return p.second < q.second; });
   const double shiftX = 4.0 * best->first.first, shiftY = 4.0 * best->first.second;

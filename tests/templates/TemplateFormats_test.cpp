@@ -140,7 +140,8 @@ TEST(FormatSizes, TheLargestRecordsAreTheOnesThePublicHeaderGives) {
     for (int i = 0; i < c.minutiae; ++i) t->addUniqueMinutia(minutia(i % 23 * 20, i / 23 * 20, 1, i % 360));
     const auto addEdge = [&t, &c] {
       const int e = t->edgeCount();
-      t->appendEdge(TemplateEdge{static_cast<uint16_t>(e % c.minutiae), static_cast<uint16_t>((e + 1) % c.minutiae), 0, 0, 63});
+      t->appendEdge(TemplateEdge{static_cast<uint16_t>(e % c.minutiae),
+                                 static_cast<uint16_t>((e + 1) % c.minutiae), 0, 0, 63});
       t->computeEdgeGeometry(e);
     };
     for (int e = 0; e < c.edges; ++e) addEdge();

@@ -69,10 +69,7 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
   if (exists) static_cast<void>(::fchmod(fd_, existing.st_mode & 07777));
 }
 
-OutputFile::~OutputFile() {
-  if (fd_ >= 0) ::close(fd_);
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
-}
+OutputFile::~OutputFile() { discard(); }
 
 void OutputFile::commit(const std::vector<unsigned char>& bytes) { commit(bytes.data(), bytes.size()); }
 
@@ -96,11 +93,15 @@ void OutputFile::commit(const unsigned char* data, size_t size) {
   temporary_.clear();
 }
 
-void OutputFile::fail(const std::string& reason) {
+void OutputFile::discard() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
   temporary_.clear();
+}
+
+void OutputFile::fail(const std::string& reason) {
+  discard();
   throw OutputError(path_, reason);
 }
 

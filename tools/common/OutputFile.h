@@ -21,11 +21,11 @@ class OutputFile {
   void commit(const std::vector<unsigned char>& bytes);
   void commit(const std::string& text);
 
-  const std::string& path() const { return path_; }
-
  private:
   void commit(const unsigned char* data, size_t size);
-  // Removes the temporary file and throws.
+  // Closes the file and removes the temporary one, if any.
+  void discard();
+  // Discards and throws.
   [[noreturn]] void fail(const std::string& reason);
 
   std::string path_;       // as the user gave it

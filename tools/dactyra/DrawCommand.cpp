@@ -51,7 +51,8 @@ DrawnPrint load_print(const std::string& imagePath, const std::string& templateP
   }
   Extraction extraction = extract_template(print.image, forcedDpi, 0, OV_FORMAT_1);
   if (extraction.result < 0)
-    throw InputError(imagePath, "no template: " + describe_extraction_failure(print.image, forcedDpi, extraction.result));
+    throw InputError(imagePath,
+                     "no template: " + describe_extraction_failure(print.image, forcedDpi, extraction.result));
   print.templ = std::move(extraction.templ);
   return print;
 }

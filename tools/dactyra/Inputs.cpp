@@ -20,6 +20,7 @@ std::vector<unsigned char> load_comparison_input(const std::string& path, int dp
   }
   const GreyImage image = read_grey_image(path);
   Extraction extraction = extract_template(image, dpi, context, OV_FORMAT_1);
-  if (extraction.result < 0) throw InputError(path, "no template: " + describe_extraction_failure(image, dpi, extraction.result));
+  if (extraction.result < 0)
+    throw InputError(path, "no template: " + describe_extraction_failure(image, dpi, extraction.result));
   return std::move(extraction.templ);
 }

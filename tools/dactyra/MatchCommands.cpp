@@ -97,7 +97,8 @@ int run_identify(const std::vector<std::string>& words) {
   });
   std::vector<Candidate> ranked, unreadable;
   for (const Candidate& c : candidates) (c.error.empty() ? ranked : unreadable).push_back(c);
-  for (const Candidate& c : unreadable) std::cerr << "dactyra: " << gallery[c.index] << ": " << c.error << "\n";
+  for (const Candidate& c : unreadable)
+    std::cerr << "dactyra: " << gallery[c.index] << ": " << c.error << "\n";
   if (ranked.empty())
     throw InputError("gallery", "no entry can be used (" + std::to_string(gallery.size()) + " given)");
   std::stable_sort(ranked.begin(), ranked.end(),

@@ -20,8 +20,12 @@ std::optional<size_t> field(const std::vector<unsigned char>& b, size_t at, int 
   for (int i = 0; i < width; ++i) value |= size_t{b[at + (bigEndian ? width - 1 - i : i)]} << (8 * i);
   return value;
 }
-std::optional<size_t> le(const std::vector<unsigned char>& b, size_t at, int width) { return field(b, at, width, false); }
-std::optional<size_t> be(const std::vector<unsigned char>& b, size_t at, int width) { return field(b, at, width, true); }
+std::optional<size_t> le(const std::vector<unsigned char>& b, size_t at, int width) {
+  return field(b, at, width, false);
+}
+std::optional<size_t> be(const std::vector<unsigned char>& b, size_t at, int width) {
+  return field(b, at, width, true);
+}
 
 constexpr size_t kAnsiHeader = 26;
 
