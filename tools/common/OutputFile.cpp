@@ -71,16 +71,10 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
 
 OutputFile::~OutputFile() { discard(); }
 
-void OutputFile::commit(const std::vector<unsigned char>& bytes) { commit(bytes.data(), bytes.size()); }
-
-void OutputFile::commit(const std::string& text) {
-  commit(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-}
-
-void OutputFile::commit(const unsigned char* data, size_t size) {
+void OutputFile::commit(const void* data, size_t size) {
   if (fd_ < 0) throw OutputError(path_, "already written");
   for (size_t done = 0; done < size;) {
-    const ssize_t written = ::write(fd_, data + done, size - done);
+    const ssize_t written = ::write(fd_, static_cast<const char*>(data) + done, size - done);
     if (written < 0 && errno != EINTR) fail(std::strerror(errno));
     if (written > 0) done += static_cast<size_t>(written);
   }
@@ -106,5 +100,11 @@ void OutputFile::fail(const std::string& reason) {
 }
 
 void write_output_file(const std::string& path, const std::vector<unsigned char>& bytes) {
-  OutputFile(path).commit(bytes);
+  OutputFile(path).commit(bytes.data(), bytes.size());
 }
+
+void write_output_file(const std::string& path, const std::string& text) {
+  OutputFile(path).commit(text.data(), text.size());
+}
+
+void check_writable(const std::string& path) { OutputFile probe(path); }

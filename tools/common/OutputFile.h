@@ -18,11 +18,9 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
   // Writes the bytes and puts the file in place; once per object.
-  void commit(const std::vector<unsigned char>& bytes);
-  void commit(const std::string& text);
+  void commit(const void* data, size_t size);
 
  private:
-  void commit(const unsigned char* data, size_t size);
   // Closes the file and removes the temporary one, if any.
   void discard();
   // Discards and throws.
@@ -36,3 +34,8 @@ class OutputFile {
 
 // The whole file in one step.
 void write_output_file(const std::string& path, const std::vector<unsigned char>& bytes);
+void write_output_file(const std::string& path, const std::string& text);
+
+// Throws the OutputError that writing the file would give for its name and
+// folder, leaving no file behind: a check before long work.
+void check_writable(const std::string& path);

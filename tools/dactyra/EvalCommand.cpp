@@ -1,7 +1,6 @@
 // eval: the FVC protocol on a folder of F_I images.
 #include <filesystem>
 #include <iostream>
-#include <optional>
 
 #include "Arguments.h"
 #include "Commands.h"
@@ -49,10 +48,9 @@ int run_eval(const std::vector<std::string>& words) {
   const int threads = args.integer("--threads", 1, 1, 32);
   const int dpi = args.integer("--dpi", 0, 50, 5000);
   const std::string dir = args.positional()[0];
-  // Opened first: a curve that cannot be written fails the run before it
-  // starts, not after it.
-  std::optional<OutputFile> det;
-  if (const auto detPath = args.value("--det")) det.emplace(*detPath);
+  // A curve that cannot be written fails the run before it starts.
+  const auto det = args.value("--det");
+  if (det) check_writable(*det);
 
   FvcEvaluation evaluation(dir);
   Library library;
@@ -65,8 +63,8 @@ int run_eval(const std::vector<std::string>& words) {
   evaluation.compare(contexts);
 
   if (det)
-    det->commit(det_svg("DET curve: " + std::filesystem::path(dir).filename().string(),
-                        evaluation.scores().detPoints()));
+    write_output_file(*det, det_svg("DET curve: " + std::filesystem::path(dir).filename().string(),
+                                    evaluation.scores().detPoints()));
   print_fvc_figures(evaluation.figures(), args.flag("--json"), std::cout);
   return kExitOk;
 }

@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,8 +50,8 @@ int run_eval(const std::vector<std::string>& words) {
   const int dpi = args.integer("--dpi", 0, 50, 5000);
   const std::string dir = args.positional()[0];
   const ExtractParams params = stage_params(args);
-  std::optional<OutputFile> det;  // opened first, so that a bad path fails at once
-  if (const auto detPath = args.value("--det")) det.emplace(*detPath);
+  const auto det = args.value("--det");
+  if (det) check_writable(*det);  // before the run, so that a bad path fails at once
 
   FvcEvaluation evaluation(dir);
   Library library;
@@ -66,7 +65,7 @@ int run_eval(const std::vector<std::string>& words) {
   evaluation.compare(contexts);
   if (det) {
     const std::string title = std::filesystem::path(dir).filename().string() + ", stages: " + stage_names(args);
-    det->commit(det_svg("DET curve: " + title, evaluation.scores().detPoints()));
+    write_output_file(*det, det_svg("DET curve: " + title, evaluation.scores().detPoints()));
   }
   if (!args.flag("--json")) std::cout << "stages: " << stage_names(args) << "\n";
   print_fvc_figures(evaluation.figures(), args.flag("--json"), std::cout);
