@@ -53,11 +53,21 @@ typedef enum OvResultCode {
   OV_UNKNOWN_FORMAT = -208
 } OvResultCode;
 
-/* Template formats a caller may ask for. */
+/* Template formats a caller may ask for.
+ *
+ * Format 2 (at most 255 minutiae, no edges) does not report a buffer that is
+ * too small while one record fits: into a buffer short of the whole template,
+ * even by one byte, it writes as many minutiae as fit, thinned evenly over
+ * the template, and succeeds with the size written. -114 comes only for a
+ * buffer below 11 bytes.
+ *
+ * Every export reads the own formats in a 640 x 640 frame: formats 1 and 3
+ * hold positions 0..639, the classic format 0..640, and converting a
+ * template with a position outside that into them gives -113. */
 typedef enum OvTemplateFormat {
   OV_FORMAT_DEFAULT = 0,   /* own format 1 */
   OV_FORMAT_1 = 1,
-  OV_FORMAT_2 = 2,
+  OV_FORMAT_2 = 2,         /* thins to fit the buffer, see above */
   OV_FORMAT_3 = 3,
   OV_FORMAT_CLASSIC = 100,
   OV_FORMAT_ISO_19794_2 = 200,
@@ -85,6 +95,12 @@ typedef struct OvGdiBitmap* HBITMAP;
 typedef void (*CaptureImageCallback)(const char* readerId, int width, int height,
                                      unsigned char* pixels, int resolution);
 typedef void (*CaptureStatusCallback)(const char* readerId, int event);
+
+/* Status event that replaces an image a source relayed and the library does
+ * not pass on: a width or height outside 1..65535 or more than 2^26 pixels,
+ * no pixels, or a resolution outside 50..5000 dpi (-1, not known, is passed
+ * on). Events and images without a reader id are dropped. */
+#define OV_CAPTURE_EVENT_IMAGE_REFUSED OV_IMAGE_REFUSED
 
 /* A capture source; plug-in authors implement it in C++ (dactyra_capture.h). */
 #ifdef __cplusplus
@@ -209,8 +225,9 @@ DACTYRA_API int OvCapInitialize(CaptureStatusCallback plugEvents);
 /* 0; -2 no capture manager or sources not initialised. */
 DACTYRA_API int OvCapFinalize(void);
 /* Registers a capture source (the library then owns it). 0; -5 null source;
- * -113 called from inside a capture callback. OvCapFinalize gives the same
- * -113 from inside a callback. */
+ * -113 another source has its name (the caller keeps this one), or called
+ * from inside a capture callback. OvCapFinalize gives the same -113 from
+ * inside a callback. */
 DACTYRA_API int OvCapAddPlugin(OvCaptureBase* source);
 /* Starts capture on a reader (ids of at most 11 characters). 0; -5 null or
  * too long id; -2; -204 unknown sensor; -7 no free reader record (the source is
@@ -219,8 +236,10 @@ DACTYRA_API int OvCapStartCapture(const char* readerId, CaptureStatusCallback st
                                   CaptureImageCallback image);
 DACTYRA_API int OvCapStopCapture(const char* readerId);
 /* Reads a bitmap file and delivers it through the image callback of the
- * reader "File" before returning. 0; -5; -2; -207; -208 not a bitmap; -7;
- * -113 unreadable or too large, or "File" not started. */
+ * reader "File" before returning. A resolution of -1 takes the file's (-1
+ * when it records none). 0; -5; -2; -207; -208 not a bitmap; -7; -113
+ * unreadable or too large, a resolution outside 50..5000 other than -1, or
+ * "File" not started. */
 DACTYRA_API int OvCapLoadImageFromFile(const char* fileName, int resolution);
 /* Makes an 8-bit grey bitmap of the pixels; the caller deletes it
  * (ovgdi.h). 0; -5 null pixels or bitmap; -6 width or height <= 0 or the
@@ -229,7 +248,9 @@ DACTYRA_API int OvCapRawImageToHandle(const unsigned char* pixels, int width, in
                                       HBITMAP* bitmap);
 /* Writes the pixels as an 8-bit grey Windows bitmap file (format 501).
  * 0; -5 null pixels or file name; -6 width or height <= 0; -207 file not
- * written (a partial file is removed); -208 other format. */
+ * written (the file is replaced only by a complete one, through a temporary
+ * file in the same folder, so an existing file is then left as it was);
+ * -208 other format. */
 DACTYRA_API int OvCapSaveRawImageToFile(const unsigned char* pixels, int width, int height,
                                         const char* fileName, int imageFormat);
 

@@ -10,16 +10,19 @@
  *   extern "C" OvCaptureBase** getCapPlugins(void);
  *
  * which returns a null-terminated array of sources. The library owns the
- * sources from then on; a plug-in library is never unloaded. The library never
- * changes the process environment: a plug-in finds its own dependencies
- * through its run path (for example -Wl,-rpath,'$ORIGIN').
+ * sources it registers from then on; a source whose name an earlier one has
+ * is refused and stays the plug-in's. A plug-in library is never unloaded.
+ * The library never changes the process environment: a plug-in finds its own
+ * dependencies through its run path (for example -Wl,-rpath,'$ORIGIN').
  *
  * Each source has a name (getName); a reader id is served by the source whose
  * name equals its first 4 characters, so useful names have 4 characters.
  * Reader ids have at most 11 characters.
  *
  * Sources call the relays they are given from any thread. The library
- * forwards every event to the host one at a time; a source must not hold a
+ * forwards every event to the host one at a time, dropping events without a
+ * reader id and turning images no host can take into the status event
+ * OV_CAPTURE_EVENT_IMAGE_REFUSED (dactyra.h); a source must not hold a
  * lock of its own that its startCapture, stopCapture or finalize also take
  * while it calls a relay, since the host may call those from its callback.
  *

@@ -4,6 +4,7 @@
 
 #include "acquisition/MarkedImageDescrambler.h"
 #include "acquisition/OvCaptureFile.h"
+#include "acquisition/RelayedImage.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ CaptureStatusCallback CaptureCallbackTable::plugEventCallback() const {
 }
 
 void CaptureCallbackTable::onPlugEvent(const char* readerId, int event) {
-  call_host(instance().plugEventCallback(), readerId, event);
+  if (readerId) call_host(instance().plugEventCallback(), readerId, event);
 }
 
 void CaptureCallbackTable::onStatusEvent(const char* readerId, int event) {
@@ -91,7 +92,11 @@ void CaptureCallbackTable::onImageEvent(const char* readerId, int width, int hei
                                         unsigned char* pixels, int resX, int) {
   CaptureCallbackRecord record;
   if (!instance().find(readerId, record)) return;
-  if (std::strcmp(readerId, OvCaptureFile::kName) == 0 && pixels && width > 0 && height > 0) {
+  if (!relayable_image(width, height, pixels, resX)) {
+    call_host(record.status, readerId, OV_CAPTURE_EVENT_IMAGE_REFUSED);
+    return;
+  }
+  if (std::strcmp(readerId, OvCaptureFile::kName) == 0) {
     descrambleMarkedImage(pixels, static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   }
   call_host(record.image, readerId, width, height, pixels, resX);

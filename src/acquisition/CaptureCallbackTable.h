@@ -36,7 +36,9 @@ class CaptureCallbackTable {
   bool registerReader(const char* readerId, CaptureImageCallback image,
                       CaptureStatusCallback status);
 
-  // The relays given to sources.
+  // The relays given to sources. Events without a reader id are dropped; an
+  // image that is not relayable_image reaches the reader's status callback
+  // as OV_CAPTURE_EVENT_IMAGE_REFUSED instead.
   static void onPlugEvent(const char* readerId, int event);
   static void onStatusEvent(const char* readerId, int event);
   static void onImageEvent(const char* readerId, int width, int height, unsigned char* pixels,

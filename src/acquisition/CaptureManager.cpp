@@ -52,18 +52,20 @@ void CaptureManager::replace(OvCaptureBase* previous) {
 int CaptureManager::addSource(OvCaptureBase* source) {
   if (!source) return OV_NULL_POINTER;
   const char* name = source->getName();
-  OvCaptureBase*& entry = sources_[name ? name : ""];
-  if (entry && entry != source) replace(entry);
-  entry = source;
+  const auto [entry, added] = sources_.try_emplace(name ? name : "", source);
+  if (!added) return entry->second == source ? OV_SUCCESS : OV_INTERNAL_ERROR;
   if (initialised_) source->initialize(&CaptureCallbackTable::onPlugEvent);
   return OV_SUCCESS;
 }
 
 int CaptureManager::addFileSource(std::unique_ptr<OvCaptureFile> source) {
   OvCaptureFile* file = source.release();
-  const int r = addSource(file);
+  OvCaptureBase*& entry = sources_[file->getName()];
+  if (entry) replace(entry);
+  entry = file;
   ownFileSource_ = file;
-  return r;
+  if (initialised_) file->initialize(&CaptureCallbackTable::onPlugEvent);
+  return OV_SUCCESS;
 }
 
 int CaptureManager::initializeSources(CaptureStatusCallback plugEvents) {

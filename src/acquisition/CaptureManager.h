@@ -26,12 +26,13 @@ class CaptureManager {
   // The process-wide manager; created, and the plug-ins loaded, on first use.
   static CaptureManager& obtain();
 
-  // Registers a source under its name, replacing (and finalising) a source of
-  // that name, and initialises it at once when the sources are initialised.
-  // Replaced sources are kept alive: a plug-in's threads may still run.
-  // 0; -5 null source.
+  // Registers a source under its name and initialises it at once when the
+  // sources are initialised. 0 (also for a source registered already); -5
+  // null source; -113 another source has the name (the caller keeps it).
   int addSource(OvCaptureBase* source);
-  // Registers a file source this manager made; a replaced one is deleted.
+  // Registers a file source this manager made under "File", replacing (and
+  // finalising) the source of that name: an earlier one of its own is
+  // deleted, any other kept alive, as a plug-in's threads may still run.
   int addFileSource(std::unique_ptr<OvCaptureFile> source);
   // 0; -113 already initialised.
   int initializeSources(CaptureStatusCallback plugEvents);

@@ -4,6 +4,7 @@
 
 #include "acquisition/BitmapCodec.h"
 #include "acquisition/ImageFileType.h"
+#include "acquisition/RelayedImage.h"
 
 namespace {
 
@@ -64,6 +65,11 @@ int OvCaptureFile::loadImage(const char* fileName, int resX, int resY) {
   resX = resolution_of(resX, dpiX);
   resY = resolution_of(resY, dpiY);
   in.close();
+  // Refused here, the caller learns it; the relay would only drop it.
+  if (!relayable_image(width, height, pixels, resX)) {
+    bmp_free(pixels);
+    return kUnreadable;
+  }
   if (!imageRelay_) {
     bmp_free(pixels);
     return kNotStarted;

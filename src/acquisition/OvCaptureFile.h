@@ -33,7 +33,8 @@ class OvCaptureFile : public OvCaptureSourceWithoutDeviceOperations {
   // Reads the bitmap file and delivers it. A resolution of -1 is replaced by
   // the file's (rounded; -1 when the file gives none or a negative one).
   // kUnreadable also covers a file that cannot be opened or is larger than
-  // the limits; kNotStarted means there is no image relay.
+  // the limits, and a resolution the relay would refuse (relayable_image);
+  // kNotStarted means there is no image relay.
   int loadImage(const char* fileName, int resX, int resY);
 
  private:

@@ -1,14 +1,13 @@
 #include "acquisition/RawImageOutput.h"
 
-#include <sys/stat.h>
-
-#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <new>
+#include <sstream>
+#include <string>
 
 #include "acquisition/BitmapCodec.h"
+#include "acquisition/FileReplacement.h"
 #include "ovgdi.h"
 
 namespace {
@@ -54,11 +53,6 @@ DibOutcome grey_dib(const unsigned char* pixels, int width, int height, HDC dc, 
   return DibOutcome::created;
 }
 
-void remove_partial_file(const char* fileName) {
-  struct stat st;
-  if (lstat(fileName, &st) == 0 && S_ISREG(st.st_mode)) std::remove(fileName);
-}
-
 }  // namespace
 
 int rawImageToHandle(const unsigned char* pixels, int width, int height, HDC dc, HBITMAP* bitmap) {
@@ -87,15 +81,13 @@ int saveRawImageToFile(const unsigned char* pixels, int width, int height, const
   if (!pixels || !fileName) return OV_NULL_POINTER;
   if (imageFormat != OV_IMAGE_FILE_BMP) return OV_UNKNOWN_FORMAT;
   if (width <= 0 || height <= 0) return OV_BITMAP_FAILED;
-  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-  if (!out) return OV_FILE_NOT_WRITTEN;
-  const int written = bmp_save_grey(pixels, width, height, false, 0, 0, out);
-  out.flush();
-  const bool flushed = static_cast<bool>(out);
-  out.close();
-  if (written != BMP_WRITE_OK || !flushed || out.fail()) {
-    remove_partial_file(fileName);
+  // The whole file is made in memory first: the file on disk is replaced
+  // only by a complete one.
+  std::ostringstream out(std::ios::binary);
+  if (bmp_save_grey(pixels, width, height, false, 0, 0, out) != BMP_WRITE_OK) {
     return OV_FILE_NOT_WRITTEN;
   }
-  return OV_SUCCESS;
+  const std::string bytes = out.str();
+  return replace_file_contents(fileName, bytes.data(), bytes.size()) ? OV_SUCCESS
+                                                                      : OV_FILE_NOT_WRITTEN;
 }

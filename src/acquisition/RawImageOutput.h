@@ -15,8 +15,9 @@ int img_gray_to_dib_section(const unsigned char* pixels, int width, int height, 
                             HBITMAP* bitmap);
 
 // Writes the image as an 8-bit grey bitmap file (format 501), 0 pixels per
-// metre. 0; -5 null pixels or file name; -208 another format; -6 width or
-// height <= 0 (nothing created); -207 the file cannot be opened, written,
-// flushed or closed (a partial regular file is removed).
+// metre, through a temporary file in the same folder that replaces the file
+// only once complete (replace_file_contents). 0; -5 null pixels or file name;
+// -208 another format; -6 width or height <= 0 (nothing created); -207 the
+// file cannot be written (an existing file is left as it was).
 int saveRawImageToFile(const unsigned char* pixels, int width, int height, const char* fileName,
                        int imageFormat);

@@ -10,8 +10,6 @@ namespace {
 
 constexpr int kInternalDpi = 500;
 constexpr int kMinSide = 20;
-constexpr int kMinDpi = 50;
-constexpr int kMaxDpi = 5000;
 
 // One axis of the source rectangle: the centred part of `length` pixels that
 // remains after cutting `cut` of them, the odd pixel from the far side.
@@ -22,7 +20,9 @@ struct Span {
 
 Span centred_span(int length, int cut) { return {cut / 2, length - (cut - cut / 2) - 1}; }
 
-bool resolution_accepted(int dpi) { return dpi >= kMinDpi && dpi <= kMaxDpi; }
+bool resolution_accepted(int dpi) {
+  return dpi >= WorkingImage::kMinResolution && dpi <= WorkingImage::kMaxResolution;
+}
 
 bool side_accepted(int side) { return side >= kMinSide && side <= WorkingImage::kMaxInputSide; }
 

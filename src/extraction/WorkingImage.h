@@ -9,6 +9,9 @@ class WorkingImage {
  public:
   // Largest input side the resampler's packed corners can address.
   static constexpr int kMaxInputSide = 65535;
+  // Resolutions taken, in dpi.
+  static constexpr int kMinResolution = 50;
+  static constexpr int kMaxResolution = 5000;
 
   // Fills the image from 8-bit grey pixels (rows top first, no padding) at
   // the given resolutions. Returns 1; -2 for a resolution outside 50..5000

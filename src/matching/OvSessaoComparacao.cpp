@@ -22,8 +22,12 @@ OvSessaoComparacao::OvSessaoComparacao(const ParametrosComparacao* identify,
   platform_ = std::make_unique<OvMaquinaVirtualIT>(arenaKiB > 0 ? arenaKiB * 1024
                                                                 : kDefaultArenaBytes);
   matcher_ = std::make_unique<OvIdentificadorV1>(platform_.get(), nullptr, identifyParams_, limits_);
-  probe_ = std::make_unique<OvTemplate>(&limits_);
-  candidate_ = std::make_unique<OvTemplate>(&limits_);
+  // The work templates read in the frame every export reads in, so whatever
+  // a conversion writes can be compared; the matcher keeps the engine's frame.
+  const TemplateLimits reading{kReadingFrameSide, kReadingFrameSide, limits_.maxMinutiae,
+                               limits_.maxEdges};
+  probe_ = std::make_unique<OvTemplate>(&reading);
+  candidate_ = std::make_unique<OvTemplate>(&reading);
 }
 
 OvSessaoComparacao::~OvSessaoComparacao() {

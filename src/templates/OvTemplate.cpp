@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int32_t kDefaultFrame = 640;
+constexpr int32_t kDefaultFrame = kReadingFrameSide;
 constexpr int32_t kMaxFrameWidth = 4000;
 constexpr int32_t kMaxFrameHeight = 8000;
 constexpr int32_t kDefaultMinutiae = 255;
@@ -348,11 +348,31 @@ int OvTemplate::countEdgesAt(int i) const {
   return n;
 }
 
+int16_t OvTemplate::geometricEdgeLength(int e) const {
+  const TemplateEdge& g = edges_[e];
+  if (g.a >= minutiaCount_ || g.b >= minutiaCount_) return 0;
+  const int dx = minutiae_[g.a].x - minutiae_[g.b].x;
+  const int dy = minutiae_[g.a].y - minutiae_[g.b].y;
+  return saturated_length(isqrtNewton(std::abs(dx), std::abs(dy)));
+}
+
+std::vector<int> OvTemplate::edgesInReadingOrder() const {
+  std::vector<int16_t> lengths(static_cast<size_t>(edgeCount_));
+  std::vector<int> order(static_cast<size_t>(edgeCount_));
+  for (int e = 0; e < edgeCount_; ++e) {
+    lengths[e] = geometricEdgeLength(e);
+    order[e] = e;
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [&lengths](int p, int q) { return lengths[p] < lengths[q]; });
+  return order;
+}
+
 void OvTemplate::computeEdgeGeometry(int e) {
   TemplateEdge& g = edges_[e];
   const int dx = minutiae_[g.a].x - minutiae_[g.b].x;
   const int dy = minutiae_[g.a].y - minutiae_[g.b].y;
-  g.length = saturated_length(isqrtNewton(std::abs(dx), std::abs(dy)));
+  g.length = geometricEdgeLength(e);
   if (dx == 0) {
     g.angle = 90;
   } else if (dy == 0) {

@@ -157,6 +157,13 @@ class OvTemplate : public OvSerializavel {
   int findEdge(int i, int j) const;
   int countEdgesAt(int i) const;
   void computeEdgeGeometry(int e);
+  // The length computeEdgeGeometry gives edge e (0 for an end that names no
+  // minutia), without setting it.
+  int16_t geometricEdgeLength(int e) const;
+  // Edge indices in the order a reader that recomputes edge geometry delivers
+  // them (stable by that length). Writers of formats that store no geometry
+  // write their edges in this order, so the records read back unchanged.
+  std::vector<int> edgesInReadingOrder() const;
   int computeEdgeLength(int e);
   void computeEdgeDirection(int e);
   void markEdgeRead(int e);

@@ -16,6 +16,13 @@ inline bool read_own_minutia(ByteReader& r, TemplateMinutia& p) {
   return r.i16(p.x) && r.i16(p.y) && r.u8(p.type) && r.i16(p.angle);
 }
 
+// Whether a position lies at 0 <= x < width and 0 <= y < height: the rule of
+// the own readers (the classic one takes the frame's far bounds too, so it
+// asks with one more) and of their writers, against the reading frame.
+inline bool position_inside(const TemplateMinutia& p, int32_t width, int32_t height) {
+  return p.x >= 0 && p.y >= 0 && p.x < width && p.y < height;
+}
+
 // The edge of the classic and raw formats, geometry included: both ends,
 // direction and length in 16 bits each, the ridge-count byte and a zero byte.
 inline void write_own_edge(ByteWriter& w, const TemplateEdge& g) {

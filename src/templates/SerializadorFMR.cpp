@@ -196,7 +196,7 @@ bool SerializadorFMR::plan(const OvTemplate& tpl, FmrWritePlan* out) const {
   if ((p.viewMinutiae.empty() && !acceptsEmptyView()) || p.viewMinutiae.size() > 0xFF ||
       p.cores.size() > kFmrCoreDeltaCountMask || p.deltas.size() > kFmrCoreDeltaCountMask)
     return false;
-  for (int e = 0; e < tpl.edgeCount(); ++e) {
+  for (int e : tpl.edgesInReadingOrder()) {
     const TemplateEdge& edge = tpl.edge(e);
     if (edge.a >= count || edge.b >= count) continue;
     const int a = p.viewIndex[edge.a], b = p.viewIndex[edge.b];

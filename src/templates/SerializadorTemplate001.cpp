@@ -33,7 +33,7 @@ uint8_t* SerializadorTemplate001::serializa(const OvTemplate& tpl, uint8_t* buff
   // One byte per count and per edge end; the reader takes the edge count as
   // a signed 16-bit value and refuses a record without minutiae.
   if (n < 1 || n > 255 || m > kMaxStoredEdges16) return nullptr;
-  if (!minutia_angles_in_range(tpl)) return nullptr;
+  if (!minutia_angles_in_range(tpl) || !minutiae_inside(tpl, kReadingFrameSide)) return nullptr;
   for (int e = 0; e < m; ++e) {
     if (tpl.edge(e).a > 255 || tpl.edge(e).b > 255) return nullptr;
   }
@@ -46,7 +46,7 @@ uint8_t* SerializadorTemplate001::serializa(const OvTemplate& tpl, uint8_t* buff
   w.u8(static_cast<uint32_t>(n));
   for (int i = 0; i < n; ++i) write_own_minutia(w, tpl.minutia(i));
   w.u16(static_cast<uint32_t>(m));
-  for (int e = 0; e < m; ++e) {
+  for (int e : tpl.edgesInReadingOrder()) {
     w.u8(tpl.edge(e).a);
     w.u8(tpl.edge(e).b);
   }
@@ -66,7 +66,7 @@ const uint8_t* SerializadorTemplate001::deserializa(OvTemplate& tpl, const uint8
   for (int i = 0; i < n; ++i) {
     TemplateMinutia p;
     if (!read_own_minutia(r, p)) return nullptr;
-    if (p.x >= frame.maxWidth || p.y >= frame.maxHeight) return nullptr;
+    if (!position_inside(p, frame.maxWidth, frame.maxHeight)) return nullptr;
     if (p.angle < 0 || p.angle > 359) return nullptr;
     tpl.minutia(i) = p;
   }

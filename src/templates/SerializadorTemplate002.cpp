@@ -6,6 +6,7 @@
 #include "templates/ByteCursor.h"
 #include "templates/OvTemplate.h"
 #include "templates/OwnFormatTag.h"
+#include "templates/OwnRecordFields.h"
 
 namespace {
 constexpr size_t kHeader = 8;
@@ -44,10 +45,17 @@ uint8_t* SerializadorTemplate002::serializa(const OvTemplate& tpl, uint8_t* buff
   format002Origin(tpl, &x0, &y0);
   if (!fits_int16(x0) || !fits_int16(y0)) return nullptr;
 
+  // A minutia whose position as read back (offsets halved) lies outside the
+  // reading frame, far bounds included, would be cropped on reading: it
+  // stays out of the window.
   auto inWindow = [&tpl, x0, y0](int i) {
     const int dx = tpl.minutia(i).x - x0;
     const int dy = tpl.minutia(i).y - y0;
-    return dx >= 0 && dx <= kWindow && dy >= 0 && dy <= kWindow;
+    if (dx < 0 || dx > kWindow || dy < 0 || dy > kWindow) return false;
+    TemplateMinutia readBack;
+    readBack.x = static_cast<int16_t>(x0 + dx / 2 * 2);
+    readBack.y = static_cast<int16_t>(y0 + dy / 2 * 2);
+    return position_inside(readBack, kReadingFrameSide + 1, kReadingFrameSide + 1);
   };
   int w = 0;
   for (int i = 0; i < n; ++i) {

@@ -48,7 +48,7 @@ uint8_t* SerializadorTemplate003::serializa(const OvTemplate& tpl, uint8_t* buff
   // Its reader refuses records without minutiae or without edges.
   if (n < 1 || n > kMaxStoredMinutiae || m < 1 || m > kMaxStoredEdges16) return nullptr;
   if (tpl.patternClass() < 0 || tpl.patternClass() > 255) return nullptr;
-  if (!minutia_angles_in_range(tpl)) return nullptr;
+  if (!minutia_angles_in_range(tpl) || !minutiae_inside(tpl, kReadingFrameSide)) return nullptr;
   for (int i = 0; i < n; ++i) {
     if (tpl.minutia(i).ridgeLine < 0) return nullptr;  // 15 bits hold it
   }
@@ -68,7 +68,7 @@ uint8_t* SerializadorTemplate003::serializa(const OvTemplate& tpl, uint8_t* buff
     w.u16(static_cast<uint16_t>(p.ridgeLine) | (p.ridgeFlag != 0 ? kRidgeFlagBit : 0));
   }
   w.u16(static_cast<uint32_t>(m));
-  for (int e = 0; e < m; ++e) {
+  for (int e : tpl.edgesInReadingOrder()) {
     w.u16(tpl.edge(e).a);
     w.u16(tpl.edge(e).b);
     w.u8(tpl.edge(e).flag);
@@ -104,7 +104,7 @@ const uint8_t* SerializadorTemplate003::deserializa(OvTemplate& tpl, const uint8
     uint16_t ridgeWord = 0;
     if (!read_own_minutia(r, p) || !r.u16(ridgeWord))
       return nullptr;
-    if (p.x >= frame.maxWidth || p.y >= frame.maxHeight) return nullptr;
+    if (!position_inside(p, frame.maxWidth, frame.maxHeight)) return nullptr;
     if (p.angle < 0 || p.angle > 359) return nullptr;
     p.ridgeLine = static_cast<int16_t>(ridgeWord & kRidgeLineBits);
     p.ridgeFlag = (ridgeWord & kRidgeFlagBit) != 0 ? 1 : 0;

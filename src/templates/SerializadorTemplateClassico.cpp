@@ -19,8 +19,15 @@ constexpr uint16_t kVersionWritten = 260;
 constexpr int16_t kOldestVersion = 257;
 constexpr int32_t kResolution = 500;
 constexpr int32_t kMinResolution = 200;
-// The frame every reader of the library accepts: the comparison engine's.
-constexpr int32_t kLargestCommonFrame = 500;
+// The largest frame field written: the side of the contexts' extraction frame.
+constexpr int32_t kLargestFrameField = 500;
+
+// Longest stored edge the reader takes: the diagonal of its frame.
+int frame_diagonal(int32_t width, int32_t height) {
+  const float w = static_cast<float>(width);
+  const float h = static_cast<float>(height);
+  return static_cast<int>(std::sqrt(w * w + h * h));
+}
 }  // namespace
 
 bool SerializadorTemplateClassico::reconhece(const uint8_t* buffer, size_t length) const {
@@ -48,16 +55,18 @@ uint8_t* SerializadorTemplateClassico::serializa(const OvTemplate& tpl, uint8_t*
   // Its reader refuses records without minutiae and edges of no length or
   // out of direction range.
   if (n < 1 || n > 255 || m > kMaxStoredEdgesWide) return nullptr;
-  if (!minutia_angles_in_range(tpl)) return nullptr;
+  // Its reader takes the frame's far bounds too.
+  if (!minutia_angles_in_range(tpl) || !minutiae_inside(tpl, kReadingFrameSide + 1)) return nullptr;
+  const int diagonal = frame_diagonal(kReadingFrameSide, kReadingFrameSide);
   for (int e = 0; e < m; ++e) {
     const TemplateEdge& g = tpl.edge(e);
-    if (g.length < 1 || g.angle < 0 || g.angle > 179) return nullptr;
+    if (g.length < 1 || g.length > diagonal || g.angle < 0 || g.angle > 179) return nullptr;
   }
   const size_t need = kHeader + kMinutiaBytes * n + 4 + kEdgeBytes * m + kTrailer;
   if (*size < 0 || static_cast<size_t>(*size) < need) return nullptr;
 
   const int32_t frame =
-      std::min({tpl.imageWidth(), tpl.imageHeight(), kLargestCommonFrame});
+      std::min({tpl.imageWidth(), tpl.imageHeight(), kLargestFrameField});
   ByteWriter w(buffer, need);
   w.u32(10000);
   w.u8(0xFF);
@@ -95,12 +104,15 @@ const uint8_t* SerializadorTemplateClassico::deserializa(OvTemplate& tpl, const 
   if (n == 0) return nullptr;
   tpl.setQuality(quality);
   tpl.setPatternClass(patternClass);
+  // The frame field is the side of the source image, which the writer
+  // stores again.
+  if (frame > 0) tpl.setImageSize(frame, frame);
 
   tpl.ensureMinutiaCapacity(n);
   for (int i = 0; i < n; ++i) {
     TemplateMinutia p;
     if (!read_own_minutia(r, p)) return nullptr;
-    if (p.x > limits.maxWidth || p.y > limits.maxHeight) return nullptr;
+    if (!position_inside(p, limits.maxWidth + 1, limits.maxHeight + 1)) return nullptr;
     if (p.angle < 0 || p.angle > 359) return nullptr;
     tpl.minutia(i) = p;
   }
@@ -108,9 +120,7 @@ const uint8_t* SerializadorTemplateClassico::deserializa(OvTemplate& tpl, const 
 
   // Stored edges keep their geometry, so it must be one the matcher can hold:
   // a direction 0..179 and a length within the frame's diagonal.
-  const float w = static_cast<float>(limits.maxWidth);
-  const float h = static_cast<float>(limits.maxHeight);
-  const int diagonal = static_cast<int>(std::sqrt(w * w + h * h));
+  const int diagonal = frame_diagonal(limits.maxWidth, limits.maxHeight);
   int32_t m = 0;
   if (!r.i32(m) || m < 0) return nullptr;
   tpl.ensureEdgeCapacity(m);

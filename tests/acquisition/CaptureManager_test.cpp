@@ -155,15 +155,56 @@ TEST_F(CaptureManagerTest, InitialisationAnnouncesReadersOnce) {
   EXPECT_EQ(b->finalizations, 1);
 }
 
-TEST_F(CaptureManagerTest, ASourceOfTheSameNameReplacesTheFirst) {
+TEST_F(CaptureManagerTest, ASecondSourceOfANameIsRefused) {
   FakeCaptureSource* first = add("Fake");
   ASSERT_EQ(manager.initializeSources(host_plug), 0);
-  FakeCaptureSource* second = add("Fake");
-  EXPECT_EQ(first->finalizations, 1);  // stopped, and kept alive for its threads
+  FakeCaptureSource second("Fake");
+  EXPECT_EQ(manager.addSource(&second), -113);
+  EXPECT_EQ(second.initializations, 0);
+  EXPECT_EQ(first->finalizations, 0);
   EXPECT_EQ(manager.startCapture("Fake1", host_status, host_image), 0);
-  EXPECT_EQ(second->starts, 1);
-  EXPECT_EQ(first->starts, 0);
+  EXPECT_EQ(first->starts, 1);
+  EXPECT_EQ(second.starts, 0);
+  EXPECT_EQ(manager.addSource(first), 0);  // already registered
+  EXPECT_EQ(first->initializations, 1);
   EXPECT_EQ(manager.addSource(nullptr), -5);
+}
+
+// What sources relay reaches the host only when a host can take it: an
+// image refused becomes the status event OV_CAPTURE_EVENT_IMAGE_REFUSED for
+// its reader, and events without a reader id are dropped.
+TEST_F(CaptureManagerTest, RelayedImagesAreCheckedBeforeTheHost) {
+  FakeCaptureSource* s = add("Fake");
+  ASSERT_EQ(manager.initializeSources(host_plug), 0);
+  ASSERT_EQ(manager.startCapture("Fake1", host_status, host_image), 0);
+  std::vector<unsigned char> px(65535, 5);  // the largest image relayed below
+  const struct {
+    int width, height;
+    unsigned char* pixels;
+    int resolution;
+    bool relayed;
+  } cases[] = {
+      {3, 2, px.data(), 500, true},          {1, 1, px.data(), 50, true},
+      {3, 2, px.data(), 5000, true},         {3, 2, px.data(), -1, true},  // not known
+      {65535, 1, px.data(), 500, true},      {-5, 2, px.data(), 500, false},
+      {3, 0, px.data(), 500, false},         {0, 0, px.data(), 500, false},
+      {3, 2, nullptr, 500, false},           {3, 2, px.data(), -7, false},
+      {3, 2, px.data(), 0, false},           {3, 2, px.data(), 49, false},
+      {3, 2, px.data(), 5001, false},        {65536, 1, px.data(), 500, false},
+      {1048576, 1048576, px.data(), 500, false}, {8193, 8193, px.data(), 500, false},
+  };
+  for (const auto& c : cases) {
+    events.clear();
+    s->image("Fake1", c.width, c.height, c.pixels, c.resolution, 600);
+    const Event expected = c.relayed ? Event{"image", "Fake1", c.width * 1000 + c.height, c.resolution}
+                                     : Event{"status", "Fake1", OV_CAPTURE_EVENT_IMAGE_REFUSED, 0};
+    EXPECT_EQ(events, std::vector<Event>{expected}) << c.width << " x " << c.height << " at " << c.resolution;
+  }
+  events.clear();
+  s->image(nullptr, 3, 2, px.data(), 500, 500);
+  s->status(nullptr, 4);
+  s->plug(nullptr, 1);
+  EXPECT_TRUE(events.empty());
 }
 
 class CaptureManagerFileTest : public CaptureManagerTest {
@@ -230,18 +271,16 @@ TEST_F(CaptureManagerFileTest, MarkedFileImagesAreRestoredForTheHost) {
   std::remove(keyPath.c_str());
 }
 
-// Plug-in libraries: A offers "Aaaa" and "Same", B another "Same" that
-// replaces A's (byte order), the junk file does not load, and the last has no
-// entry point.
+// Plug-in libraries: A offers "Aaaa" and "Same", B another "Same" that is
+// refused (A's came first, in byte order), the junk file does not load, and
+// the last has no entry point.
 OvCaptureBase** plugin_a() {
   static OvCaptureBase* sources[] = {new FakeCaptureSource("Aaaa"), new FakeCaptureSource("Same"), nullptr};
   return sources;
 }
-FakeCaptureSource* sameOfB = nullptr;
+FakeCaptureSource sameOfB("Same");  // refused, so the plug-in keeps it
 OvCaptureBase** plugin_b() {
-  sameOfB = new FakeCaptureSource("Same");
-  static OvCaptureBase* sources[2];
-  sources[0] = sameOfB;
+  static OvCaptureBase* sources[] = {&sameOfB, nullptr};
   return sources;
 }
 OvCaptureBase** plugin_none() { return nullptr; }
@@ -259,8 +298,7 @@ TEST_F(CaptureManagerTest, PluginsOfTheFolderAreRegistered) {
   EXPECT_EQ(loader.listings, 1);
   EXPECT_EQ(manager.startCapture("Aaaa1", host_status, host_image), 0);
   EXPECT_EQ(manager.startCapture("Same1", host_status, host_image), 0);
-  ASSERT_NE(sameOfB, nullptr);
-  EXPECT_EQ(sameOfB->starts, 1);
+  EXPECT_EQ(sameOfB.starts, 0);
   EXPECT_EQ(manager.startCapture("Junk1", host_status, host_image), -204);
 }
 

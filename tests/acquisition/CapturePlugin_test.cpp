@@ -82,7 +82,8 @@ TEST(CapturePlugin, LoadsFromTheLibraryFolderAndDelivers) {
   EXPECT_EQ(environment(), before);
   {
     std::lock_guard<std::mutex> lock(mutex);
-    EXPECT_EQ(plugs, (std::vector<std::pair<std::string, int>>{{"File", 21}, {"Test1", 1}}));
+    // In order of the sources' names; the announcement without an id is dropped.
+    EXPECT_EQ(plugs, (std::vector<std::pair<std::string, int>>{{"Evil1", 1}, {"File", 21}, {"Test1", 1}}));
   }
   ASSERT_EQ(OvCapStartCapture("Test1", on_status, on_image), 0);
   ASSERT_TRUE(wait_for_status(3));
@@ -106,6 +107,39 @@ TEST(CapturePlugin, LoadsFromTheLibraryFolderAndDelivers) {
   EXPECT_EQ(OvCapFinalize(), 0);
   EXPECT_EQ(environment(), before);
   EXPECT_EQ(mostInside.load(), 1);
+}
+
+// What a hostile plug-in relays: every image no host can take becomes the
+// status event OV_CAPTURE_EVENT_IMAGE_REFUSED, events without a reader id are
+// dropped, the good image arrives, and the plug-in's second source "Test" was
+// refused (the first still serves Test1).
+TEST(CapturePlugin, HostileRelaysNeverReachTheHost) {
+  OvCapFinalize();
+  ASSERT_EQ(OvCapInitialize(on_plug), 0);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    statuses.clear();
+    imageReaders.clear();
+  }
+  ASSERT_EQ(OvCapStartCapture("Evil1", on_status, on_image), 0);
+  ASSERT_TRUE(wait_for_status(6));
+  EXPECT_EQ(OvCapStopCapture("Evil1"), 0);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    const std::pair<std::string, int> refused{"Evil1", OV_CAPTURE_EVENT_IMAGE_REFUSED};
+    EXPECT_EQ(statuses, (std::vector<std::pair<std::string, int>>{
+                            refused, refused, refused, refused, refused, {"Evil1", 9}}));
+    EXPECT_EQ(imageReaders, std::vector<std::string>{"Evil1"});
+    statuses.clear();
+  }
+  ASSERT_EQ(OvCapStartCapture("Test1", on_status, on_image), 0);
+  ASSERT_TRUE(wait_for_status(3));
+  EXPECT_EQ(OvCapStopCapture("Test1"), 0);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(statuses.front(), (std::pair<std::string, int>{"Test1", 1}));
+  }
+  EXPECT_EQ(OvCapFinalize(), 0);
 }
 
 // Plug-in threads and file loads on several host threads at once.

@@ -109,11 +109,23 @@ TEST_F(FileSourceTest, ResolutionFromTheFileOrTheCaller) {
   struct Case {
     int ppmX, ppmY, requested, resX, resY;
   } cases[] = {{0, 0, -1, -1, -1},         {19685, 19685, -1, 500, 500}, {19685, 22402, -1, 500, 569},
-               {-19685, 19685, -1, -1, 500}, {19685, 19685, 700, 700, 700}, {0, 0, 0, 0, 0}};
+               {-19685, 19685, -1, -1, 500}, {19685, 19685, 700, 700, 700}};
   for (const Case& c : cases) {
     ASSERT_EQ(source.loadImage(bitmap(2, 2, c.ppmX, c.ppmY).c_str(), c.requested, c.requested), 0);
     EXPECT_EQ(delivered.resX, c.resX) << c.ppmX << " " << c.requested;
     EXPECT_EQ(delivered.resY, c.resY) << c.ppmY << " " << c.requested;
+  }
+  // A resolution the capture relay would refuse, the caller's or the file's
+  // (the horizontal one is passed on), is reported instead of delivered.
+  const struct {
+    int ppmX, requested;
+  } refused[] = {{0, 0}, {19685, 49}, {19685, 5001}, {787, -1}};
+  for (const auto& c : refused) {
+    delivered.resX = 12345;
+    EXPECT_EQ(source.loadImage(bitmap(2, 2, c.ppmX, 19685).c_str(), c.requested, c.requested),
+              OvCaptureFile::kUnreadable)
+        << c.ppmX << " " << c.requested;
+    EXPECT_EQ(delivered.resX, 12345);
   }
 }
 

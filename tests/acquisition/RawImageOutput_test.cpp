@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -9,6 +15,7 @@
 
 #include "AllocationProbe.h"
 #include "acquisition/BitmapCodec.h"
+#include "acquisition/FileReplacement.h"
 #include "acquisition/RawImageOutput.h"
 #include "ovgdi.h"
 
@@ -157,6 +164,93 @@ TEST_F(SaveRawImage, UnwritablePathsAreReported) {
   const unsigned char pixels[4] = {};
   EXPECT_EQ(saveRawImageToFile(pixels, 2, 2, "/nonexistent-folder/x.bmp", 501), -207);
   EXPECT_EQ(saveRawImageToFile(pixels, 2, 2, ::testing::TempDir().c_str(), 501), -207);
+}
+
+std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A folder of its own, so that no temporary file can hide among others.
+class SaveRawImageInFolder : public ::testing::Test {
+ protected:
+  void SetUp() override { std::filesystem::create_directories(folder); }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      out.push_back(entry.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  std::string folder = ::testing::TempDir() + "save_raw_" + std::to_string(getpid());
+  std::string path = folder + "/image.bmp";
+};
+
+// The write fails under a file-size limit (SIGXFSZ ignored, so the write
+// reports EFBIG): the old file survives whole and no temporary file is left.
+TEST_F(SaveRawImageInFolder, AFailedWriteLeavesTheOldFile) {
+  const unsigned char small[] = {1, 2, 3, 4};
+  ASSERT_EQ(saveRawImageToFile(small, 2, 2, path.c_str(), 501), 0);
+  const std::string before = file_bytes(path);
+  ASSERT_EQ(before.size(), 1078u + 8);
+  const std::vector<unsigned char> large(640 * 480, 9);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+    _exit(saveRawImageToFile(large.data(), 640, 480, path.c_str(), 501) == -207 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the save did not report -207";
+  EXPECT_EQ(file_bytes(path), before);
+  EXPECT_EQ(names(), std::vector<std::string>{"image.bmp"});
+  // Without the limit the same save replaces it.
+  ASSERT_EQ(saveRawImageToFile(large.data(), 640, 480, path.c_str(), 501), 0);
+  EXPECT_EQ(file_bytes(path).size(), 1078u + 640 * 480);
+  EXPECT_EQ(names(), std::vector<std::string>{"image.bmp"});
+}
+
+TEST_F(SaveRawImageInFolder, ThroughALinkTheFileItNamesIsReplacedWithItsPermissions) {
+  const unsigned char pixels[] = {1, 2, 3, 4};
+  const std::string real = folder + "/real.bmp";
+  std::ofstream(real) << "old";
+  ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+  ASSERT_EQ(symlink("real.bmp", path.c_str()), 0);
+  ASSERT_EQ(saveRawImageToFile(pixels, 2, 2, path.c_str(), 501), 0);
+  struct stat link;
+  ASSERT_EQ(lstat(path.c_str(), &link), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode));
+  struct stat file;
+  ASSERT_EQ(stat(real.c_str(), &file), 0);
+  EXPECT_EQ(file.st_mode & 07777, 0640u);
+  EXPECT_EQ(file_bytes(real).size(), 1078u + 8);
+  EXPECT_EQ(names(), (std::vector<std::string>{"image.bmp", "real.bmp"}));
+}
+
+// The temporary file is created only where no name exists: a link there,
+// dangling or not, is refused and the file it names is not touched.
+TEST_F(SaveRawImageInFolder, NewFilesNeverFollowALink) {
+  const std::string victim = folder + "/victim";
+  std::ofstream(victim) << "keep";
+  const std::string toVictim = folder + "/.image.bmp.link";
+  const std::string dangling = folder + "/.image.bmp.dangling";
+  ASSERT_EQ(symlink(victim.c_str(), toVictim.c_str()), 0);
+  ASSERT_EQ(symlink((folder + "/absent").c_str(), dangling.c_str()), 0);
+  for (const std::string& name : {toVictim, dangling, victim}) {
+    const int fd = create_new_file(name, 0666);
+    EXPECT_LT(fd, 0) << name;
+    if (fd >= 0) close(fd);
+  }
+  EXPECT_EQ(file_bytes(victim), "keep");
+  EXPECT_FALSE(std::filesystem::exists(folder + "/absent"));
+  const int fd = create_new_file(folder + "/fresh", 0600);
+  ASSERT_GE(fd, 0);
+  close(fd);
 }
 
 TEST_F(SaveRawImage, WriteFailureIsReportedAndTheDeviceKept) {

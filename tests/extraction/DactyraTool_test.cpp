@@ -72,6 +72,12 @@ bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
+// The "edges" line of info's text output.
+std::string edges_line(const std::string& info) {
+  const size_t at = info.find("edges ");
+  return at == std::string::npos ? "" : info.substr(at, info.find('\n', at) - at);
+}
+
 class DactyraTool : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -132,6 +138,10 @@ TEST_F(DactyraTool, VersionAndHelpExitWith0) {
 TEST_F(DactyraTool, UnreadableInputsExitWith3NamingTheFile) {
   std::ofstream(path("junk.ovt")) << "not a template at all";
   std::ofstream(path("short.ovt1"), std::ios::binary) << std::string("\xA7\xFF\x01\x05\x00", 5);
+  // Two minutiae, the first at y = -32768, and one edge.
+  const char negative[] = "\xA7\xFF\x01\x02" "\x64\x00\x00\x80\x01\x00\x00"
+                          "\x96\x00\xC8\x00\x01\x5A\x00" "\x01\x00\x00\x01";
+  std::ofstream(path("negative.ovt1"), std::ios::binary) << std::string(negative, sizeof negative - 1);
   const struct {
     std::string arguments, file;
   } cases[] = {{"extract " + path("missing.pgm"), "missing.pgm"},
@@ -139,6 +149,7 @@ TEST_F(DactyraTool, UnreadableInputsExitWith3NamingTheFile) {
                {"extract " + path("junk.ovt"), "junk.ovt"},
                {"verify " + path("junk.ovt") + " " + path("junk.ovt"), "junk.ovt"},
                {"info " + path("short.ovt1"), "truncated template"},
+               {"info " + path("negative.ovt1"), "negative.ovt1: not a template the library reads"},
                {"verify " + path("short.ovt1") + " " + path("short.ovt1"), "short.ovt1"},
                {"eval " + path("missing"), "missing: not found"},
                {"eval " + path("junk.ovt"), "junk.ovt: not a folder"}};
@@ -163,6 +174,9 @@ TEST_F(DactyraTool, ExtractConvertInfoAndVerifyOnAPrint) {
   r = run("info " + path("print.iso"));
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.output.find("format   iso"), std::string::npos) << r.output;
+  const std::string isoEdges = edges_line(r.output);
+  EXPECT_NE(isoEdges, "edges    0");
+  EXPECT_EQ(edges_line(run("info " + path("print.ovt1")).output), isoEdges);
   r = run("info " + path("print.ovt1") + " --json");
   EXPECT_EQ(r.output.rfind("{\"format\": \"1\"", 0), 0u) << r.output;
 

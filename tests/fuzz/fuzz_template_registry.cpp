@@ -1,7 +1,8 @@
 // Reads arbitrary bytes through the serialiser registry (recognise, then read)
 // into a conversion template and a comparison-engine template, with the
 // buffer's real length; whatever is read must be usable by the matcher and
-// must write in every format without harm.
+// must write in every format without harm, and whatever is written both
+// templates must read again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,15 +12,6 @@
 #include "templates/RegistroSerializadores.h"
 
 namespace {
-
-// Inside the frame of every reader, so each own format must read it back.
-bool inside_every_frame(const OvTemplate& t) {
-  for (int i = 0; i < t.minutiaCount(); ++i) {
-    const TemplateMinutia& m = t.minutia(i);
-    if (m.x < 0 || m.x >= 500 || m.y < 0 || m.y >= 500) return false;
-  }
-  return true;
-}
 
 void check_usable(const OvTemplate& t) {
   for (int e = 0; e < t.edgeCount(); ++e) {
@@ -35,10 +27,12 @@ void check_usable(const OvTemplate& t) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 1 << 20) return 0;
-  static const TemplateLimits engineLimits{500, 500, 100, 1000};
+  // The comparison engine's work templates: the reading frame, the contexts'
+  // capacities.
+  static const TemplateLimits engineLimits{kReadingFrameSide, kReadingFrameSide, 100, 1000};
   OvTemplate conversion;
   OvTemplate engine(&engineLimits);
-  static std::vector<uint8_t> out(1 << 16);
+  static std::vector<uint8_t> out(1 << 20);
   for (OvTemplate* t : {&conversion, &engine}) {
     const uint8_t* end = t->deserializa(data, size);
     if (end == nullptr) continue;
@@ -47,12 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int id : {kFormat1, kFormat2, kFormat3, kFormatClassic, kFormatRaw, kFormatIso,
                    kFormatAnsi}) {
       int written = static_cast<int>(out.size());
-      if (writeTemplateById(*t, out.data(), &written, id) == nullptr) continue;
-      // What the library writes in its own formats, it reads back.
-      if (id != kFormat1 && id != kFormat3 && id != kFormatClassic) continue;
-      OvTemplate back;
-      if (inside_every_frame(*t) && back.deserializa(out.data(), static_cast<size_t>(written)) == nullptr)
-        std::abort();
+      if (writeTemplateById(*t, out.data(), &written, id) == nullptr || id == kFormatRaw) continue;
+      OvTemplate conversionBack;
+      OvTemplate engineBack(&engineLimits);
+      for (OvTemplate* back : {&conversionBack, &engineBack}) {
+        if (back->deserializa(out.data(), static_cast<size_t>(written)) == nullptr) std::abort();
+      }
     }
   }
   return 0;

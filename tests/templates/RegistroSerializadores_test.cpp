@@ -108,8 +108,10 @@ TEST(ReadingWalk, ARefusalFallsThroughToTheNextReaderOnACleanTemplate) {
 }
 
 TEST(ReadingWalk, TheFrameIsRestoredBeforeEveryRead) {
-  auto wide = make({{900, 100, 1, 0}, {950, 100, 1, 0}}, {{0, 1}});
+  // Inside the reading frame, outside this template's own.
+  auto wide = make({{600, 100, 1, 0}, {620, 100, 1, 0}}, {{0, 1}});
   const std::vector<uint8_t> record = write(*wide, kFormat1);
+  ASSERT_FALSE(record.empty());
   TemplateLimits engine{500, 500, 100, 1000};
   OvTemplate t(&engine);
   t.setFrame(2000, 2000);  // as a large earlier record would leave it

@@ -2,8 +2,12 @@
 // with what each format keeps.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "TemplateFixtures.h"
 #include "dactyra.h"
+#include "support/test_data.h"
 #include "templates/OvTemplate.h"
 #include "templates/RegistroSerializadores.h"
 #include "templates/TemplateConversion.h"
@@ -22,7 +26,7 @@ std::unique_ptr<OvTemplate> print() {
 }
 
 std::vector<uint8_t> convert(const std::vector<uint8_t>& source, int format, int* result) {
-  std::vector<uint8_t> out(4096);
+  std::vector<uint8_t> out(1 << 16);
   int size = static_cast<int>(out.size());
   *result = OvConvertTemplate(source.data(), out.data(), &size, 0, format);
   out.resize(*result == 0 ? static_cast<size_t>(size) : 0);
@@ -81,6 +85,78 @@ TEST_F(ConvertExport, Format2LosesTypesOddBitsAndTheGraph) {
     EXPECT_EQ(q.type, 1);
   }
   EXPECT_GT(t->edgeCount(), 0);  // rebuilt from the positions
+}
+
+// Contexts compare in the frame in which conversion reads: a record with
+// positions between the contexts' extraction frame (500) and the reading
+// frame (640) converts, verifies and identifies; one past the reading frame
+// stays in the formats that hold it.
+TEST_F(ConvertExport, PositionsPastTheExtractionFrameVerify) {
+  auto tall = std::make_unique<OvTemplate>(nullptr);
+  for (int i = 0; i < 40; ++i) {
+    tall->addUniqueMinutia(fixtures::minutia(20 + i * 37 % 280, 380 + i * 53 % 250, 1 + i % 2, i * 67 % 360));
+  }
+  tall->buildGraph();
+  for (int y : {639, 700}) {
+    tall->minutia(4).y = static_cast<int16_t>(y);
+    const std::vector<uint8_t> iso = write(*tall, kFormatIso);
+    int result = -1;
+    const std::vector<uint8_t> f1 = convert(iso, OV_FORMAT_1, &result);
+    if (y >= kReadingFrameSide) {
+      EXPECT_EQ(result, -113);  // format 1 cannot hold it
+      continue;
+    }
+    ASSERT_EQ(result, 0);
+    for (const std::vector<uint8_t>* record : {&iso, &f1}) {
+      int score = 0;
+      EXPECT_EQ(OvVerify(record->data(), record->data(), &score, 0), 1);
+      EXPECT_EQ(OvIdentifyPrepare(record->data(), 0), 0);
+      EXPECT_EQ(OvIdentify(f1.data(), &score, 0), 1);
+    }
+  }
+}
+
+// Records of an extractor that is not ours, from images taller than 500
+// pixels.
+TEST_F(ConvertExport, IndependentRecordsConvertThenVerify) {
+  for (const char* name : {"a001_03p", "b001_06p"}) {
+    DACTYRA_REQUIRE_DATA(path, std::string("records/open-extractor/") + name + ".ist");
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> iso((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (int format : {OV_FORMAT_1, OV_FORMAT_3, OV_FORMAT_CLASSIC, OV_FORMAT_ISO_19794_2,
+                       OV_FORMAT_ANSI_378}) {
+      int result = -1;
+      const std::vector<uint8_t> converted = convert(iso, format, &result);
+      ASSERT_EQ(result, 0) << name << " as " << format;
+      int score = 0;
+      EXPECT_EQ(OvVerify(converted.data(), iso.data(), &score, 0), 1) << name << " as " << format;
+      EXPECT_EQ(OvIdentifyPrepare(converted.data(), 0), 0) << name << " as " << format;
+    }
+  }
+}
+
+// A classic record stores edge lengths; formats that do not are written in
+// the order their readers deliver the recomputed edges, so the record
+// converts to itself.
+TEST_F(ConvertExport, StoredGeometryIsWrittenInReadingOrder) {
+  auto t = make({{100, 100, 1, 0}, {110, 100, 1, 0}, {100, 400, 1, 0}}, {{0, 1}, {0, 2}});
+  t->edge(0).length = 300;  // as stored: the long edge first
+  t->edge(1).length = 10;
+  t->setEdgeCount(2);
+  std::swap(t->edge(0), t->edge(1));
+  const std::vector<uint8_t> classic = write(*t, kFormatClassic);
+  ASSERT_FALSE(classic.empty());
+  for (int format : {OV_FORMAT_1, OV_FORMAT_3, OV_FORMAT_ISO_19794_2, OV_FORMAT_ANSI_378}) {
+    int result = -1;
+    const std::vector<uint8_t> once = convert(classic, format, &result);
+    ASSERT_EQ(result, 0) << format;
+    EXPECT_EQ(convert(once, format, &result), once) << format;
+  }
+  int result = -1;
+  const std::vector<uint8_t> f1 = convert(classic, OV_FORMAT_1, &result);
+  ASSERT_EQ(f1.size(), 6u + 21 + 4);
+  EXPECT_EQ(f1[28], 1);  // the geometrically shorter edge (0, 1) first
+  EXPECT_EQ(f1[30], 2);
 }
 
 TEST_F(ConvertExport, ErrorCodes) {

@@ -100,7 +100,7 @@ TEST(FormatSizes, WrittenSizesFollowTheLayouts) {
   };
   for (Case c : {Case{1, 1}, Case{10, 20}, Case{255, 700}}) {
     auto t = std::make_unique<OvTemplate>(nullptr);
-    for (int i = 0; i < c.n; ++i) t->addUniqueMinutia(minutia(i % 25 * 20, i / 25 * 20, 1, i));
+    for (int i = 0; i < c.n; ++i) t->addUniqueMinutia(minutia(i % 25 * 20 + 10, i / 25 * 20 + 10, 1, i));
     for (int e = 0; e < c.m; ++e) {
       t->appendEdge(TemplateEdge{static_cast<uint16_t>(e % c.n), static_cast<uint16_t>((e + 1) % c.n), 0, 0, 63});
       t->computeEdgeGeometry(e);
@@ -137,7 +137,8 @@ TEST(FormatSizes, TheLargestRecordsAreTheOnesThePublicHeaderGives) {
                  Case{kFormat3, 512, 32767, 339524}, Case{kFormatClassic, 255, 65535, 657176},
                  Case{kFormatIso, 255, 32759, 67094}, Case{kFormatAnsi, 255, 31981, 65534}}) {
     auto t = std::make_unique<OvTemplate>(nullptr);
-    for (int i = 0; i < c.minutiae; ++i) t->addUniqueMinutia(minutia(i % 23 * 20, i / 23 * 20, 1, i % 360));
+    for (int i = 0; i < c.minutiae; ++i)
+      t->addUniqueMinutia(minutia(20 + i % 23 * 20, 20 + i / 23 * 20, 1, i % 360));
     const auto addEdge = [&t, &c] {
       const int e = t->edgeCount();
       t->appendEdge(TemplateEdge{static_cast<uint16_t>(e % c.minutiae),
@@ -196,13 +197,50 @@ TEST(WritersRefuse, WhatTheirFormatCannotHoldAndShortBuffers) {
   EXPECT_EQ(writeTemplateById(*t, out, &size, 42), nullptr);
 }
 
+// Every export reads in the 640 x 640 frame: the own writers refuse a
+// template that their readers would refuse there, and format 2 leaves out of
+// its window a minutia that the reading walk would crop.
+TEST(WritersRefuse, PositionsOutsideTheReadingFrame) {
+  struct Case {
+    int x, y;
+    bool formats1And3, classic;
+  };
+  for (Case c : {Case{639, 639, true, true}, Case{0, 0, true, true}, Case{640, 10, false, true},
+                 Case{10, 640, false, true}, Case{641, 10, false, false},
+                 Case{-1, 10, false, false}, Case{10, -1, false, false}}) {
+    auto t = golden();
+    t->minutia(1).x = static_cast<int16_t>(c.x);
+    t->minutia(1).y = static_cast<int16_t>(c.y);
+    for (int id : {kFormat1, kFormat3}) {
+      const std::vector<uint8_t> b = write(*t, id);
+      EXPECT_EQ(!b.empty(), c.formats1And3) << id << " at " << c.x << "," << c.y;
+      if (!b.empty()) {
+        EXPECT_NE(read(b), nullptr) << id;
+      }
+    }
+    const std::vector<uint8_t> b = write(*t, kFormatClassic);
+    EXPECT_EQ(!b.empty(), c.classic) << "classic at " << c.x << "," << c.y;
+    if (!b.empty()) {
+      EXPECT_NE(read(b), nullptr);
+    }
+  }
+  // Inside the window but past the frame: left out.
+  auto wide = make({{645, 300, 1, 0}, {400, 300, 1, 0}, {420, 320, 1, 0}});
+  const std::vector<uint8_t> f2 = write(*wide, kFormat2);
+  ASSERT_FALSE(f2.empty());
+  EXPECT_EQ(f2[7], 2);
+  // A minutia at 0 whose offset from the origin is odd would read back at -1.
+  EXPECT_TRUE(write(*make({{0, 100, 1, 0}}), kFormat2).empty());  // origin (-255, -155)
+  EXPECT_FALSE(write(*make({{1, 100, 1, 0}}), kFormat2).empty());
+}
+
 TEST(Format1, MinutiaChecksOfTheReader) {
   struct Case {
     int x, angle;
     bool read;
   };
-  // The frame of a default template is 640 wide.
-  for (Case c : {Case{-5, 0, true}, Case{639, 359, true}, Case{640, 0, false},
+  // The frame of a default template is 640 wide; positions start at 0.
+  for (Case c : {Case{-5, 0, false}, Case{0, 359, true}, Case{639, 359, true}, Case{640, 0, false},
                  Case{10, -1, false}, Case{10, 360, false}}) {
     std::vector<uint8_t> b = hex(kGoldenFormat1);
     put16(b, 4, c.x);
@@ -320,8 +358,13 @@ TEST(Format3, ReaderChecks) {
     EXPECT_EQ(read(b), nullptr) << c.what;
   }
   std::vector<uint8_t> b = good;
-  put16(b, 7, -5 & 0xFFFF);
+  put16(b, 7, 0);
   EXPECT_NE(read(b), nullptr);
+  for (size_t at : {size_t{7}, size_t{9}}) {
+    b = good;
+    put16(b, at, -5 & 0xFFFF);
+    EXPECT_EQ(read(b), nullptr) << "a negative coordinate at " << at;
+  }
 }
 
 TEST(Classic, QualityAndFrameFieldsWritten) {
@@ -337,6 +380,15 @@ TEST(Classic, QualityAndFrameFieldsWritten) {
   TemplateLimits engine{500, 500, 100, 1000};
   EXPECT_NE(read(b, &engine), nullptr);
   EXPECT_NE(read(b), nullptr);
+  // Read back, the field gives the image size again, so the record converts
+  // to itself.
+  t->setImageSize(300, 420);
+  const std::vector<uint8_t> small = write(*t, kFormatClassic);
+  EXPECT_EQ(small[20] | small[21] << 8, 300);
+  auto back = read(small);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->imageWidth(), 300);
+  EXPECT_EQ(write(*back, kFormatClassic), small);
 }
 
 TEST(Classic, VersionsAndNormalisation) {
@@ -362,6 +414,8 @@ TEST(Classic, ReaderChecks) {
   const Case cases[] = {
       {33, 640, true, "x at the frame width is inside"},
       {33, 641, false, "x past the frame"},
+      {33, -1 & 0xFFFF, false, "a negative x"},
+      {35, -32768 & 0xFFFF, false, "a negative y"},
       {20, 641, false, "frame field past the template frame"},
       {24, 199, false, "resolution below 200"},
       {32, 0, false, "no minutiae"},

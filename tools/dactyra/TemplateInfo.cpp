@@ -99,12 +99,16 @@ void read_iso_record(const std::vector<unsigned char>& iso, TemplateInfo& info) 
   }
 }
 
-// Format 1: tag, version, n, 7 bytes per minutia, then the edge count.
-int format1_edge_count(const std::vector<unsigned char>& f1) {
-  if (f1.size() < 4) return 0;
-  const size_t at = 4 + 7 * static_cast<size_t>(f1[3]);
-  if (at + 2 > f1.size()) return 0;
-  return f1[at] | (f1[at + 1] << 8);
+// ANSI INCITS 378 as the library writes it: a 26-byte header, one finger
+// view of 4 bytes and 6 bytes per minutia (every minutia of the template),
+// the extended data length, then the segment block: type, length, "SEG\0"
+// and the edge count, little-endian.
+int ansi_segment_count(const std::vector<unsigned char>& ansi) {
+  constexpr size_t kHeader = 26, kView = 4, kMinutia = 6, kToCount = 2 + 4 + 4;
+  if (ansi.size() < kHeader + kView) return 0;
+  const size_t at = kHeader + kView + kMinutia * ansi[kHeader + 3] + kToCount;
+  if (at + 2 > ansi.size()) return 0;
+  return ansi[at] | (ansi[at + 1] << 8);
 }
 
 }  // namespace
@@ -148,8 +152,9 @@ std::vector<unsigned char> convert_template(const std::vector<unsigned char>& by
   int size = static_cast<int>(out.size());
   const int result = OvConvertTemplate(readable.data(), out.data(), &size, context, formatCode);
   if (result != OV_SUCCESS)
-    throw InputError(path, result == OV_UNKNOWN_FORMAT ? "not a template the library reads"
-                                                       : describe_result(result));
+    throw InputError(path, result == OV_UNKNOWN_FORMAT  ? "not a template the library reads"
+                           : result == OV_INTERNAL_ERROR ? "the format cannot hold this template"
+                                                         : describe_result(result));
   out.resize(static_cast<size_t>(size));
   out.shrink_to_fit();
   return out;
@@ -161,6 +166,7 @@ TemplateInfo describe_template(const std::vector<unsigned char>& bytes, const st
   info.format = detect_template_format(bytes);
   info.bytes = bytes.size();
   read_iso_record(convert_template(bytes, path, context, OV_FORMAT_ISO_19794_2), info);
-  info.edges = format1_edge_count(convert_template(bytes, path, context, OV_FORMAT_1));
+  // ANSI keeps every minutia and edge, whatever the positions.
+  info.edges = ansi_segment_count(convert_template(bytes, path, context, OV_FORMAT_ANSI_378));
   return info;
 }

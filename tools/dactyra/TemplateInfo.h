@@ -33,7 +33,7 @@ std::string detect_template_format(const std::vector<unsigned char>& bytes);
 std::vector<unsigned char> readable_template(std::vector<unsigned char> bytes, const std::string& path);
 
 // Reads a template through the library (context `context`) by converting it
-// to an ISO record, for minutiae and image size, and to format 1, for the
+// to an ISO record, for minutiae and image size, and to an ANSI one, for the
 // edge count. Throws InputError (with `path`) when the library refuses it.
 TemplateInfo describe_template(const std::vector<unsigned char>& bytes, const std::string& path,
                                int context);
