@@ -3,7 +3,10 @@
 // 500 dpi) or DB2 (296 x 560 at 569 dpi, so resampled first). Per-image
 // times are collected so the median can be reported next to the mean. The
 // threaded run extracts on 8 contexts from 8 threads at once; its rate
-// against 8 times the one-thread rate is the scaling.
+// against 8 times the one-thread rate is the scaling. The optional stages,
+// which contexts leave off, are timed on a module with the contexts'
+// settings: extraction without and with the frequency-domain enhancement,
+// and the enhancement alone on the working images.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,6 +23,10 @@
 
 #include "acquisition/BitmapCodec.h"
 #include "dactyra.h"
+#include "extraction/OvModuleExtract.h"
+#include "extraction/WorkingImage.h"
+#include "extraction/enhance/fft_enhance.h"
+#include "frame/DactyraContext.h"
 
 namespace {
 
@@ -161,6 +168,59 @@ void BM_OvExtractThreads(benchmark::State& state) {
   state.counters["preemptions_per_image"] = static_cast<double>(preempted) / static_cast<double>(extracted);
 }
 BENCHMARK(BM_OvExtractThreads)->Arg(1)->Arg(8)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+void BM_ModuleExtract(benchmark::State& state) {
+  const auto& set = images(static_cast<int>(state.range(0)));
+  if (set.empty()) {
+    state.SkipWithError("reference images not present");
+    return;
+  }
+  ExtractParams params = DactyraContext::contextExtractParams();
+  params.fftEnhance = static_cast<uint8_t>(state.range(1));
+  OvModuleExtract module(&params, nullptr);
+  std::vector<double> ms;
+  size_t i = 0;
+  for (auto _ : state) {
+    const Image& image = set[i++ % set.size()];
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(
+        module.extract(RawImage{image.pixels.data(), image.width, image.height, image.dpi, image.dpi}));
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  state.counters["median_ms"] = median(ms);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ModuleExtract)
+    ->ArgsProduct({{1, 2}, {0, 1}})
+    ->ArgNames({"db", "enhance"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
+
+// The enhancement alone, on copies of the working images the pipeline
+// hands it (500 dpi, cut to the 500 x 500 frame).
+void BM_Enhance(benchmark::State& state) {
+  const auto& set = images(static_cast<int>(state.range(0)));
+  if (set.empty()) {
+    state.SkipWithError("reference images not present");
+    return;
+  }
+  std::vector<WorkingImage> work(set.size());
+  for (size_t i = 0; i < set.size(); ++i)
+    work[i].load(set[i].pixels.data(), set[i].width, set[i].height, set[i].dpi, set[i].dpi, 500, 500);
+  std::vector<unsigned char> copy;
+  std::vector<double> ms;
+  size_t i = 0;
+  for (auto _ : state) {
+    const WorkingImage& image = work[i++ % work.size()];
+    copy.assign(image.pixels(), image.pixels() + static_cast<size_t>(image.width()) * image.height());
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(fft_enhance_image(copy.data(), image.width(), image.height(), 0.5));
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  state.counters["median_ms"] = median(ms);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Enhance)->Arg(1)->Arg(2)->ArgName("db")->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 

@@ -119,21 +119,22 @@ bool is_full_odd_rectangle(const OvMatrix& element) {
 
 // The maximum or minimum over the clipped window of hw columns and hh rows
 // either side, as two passes of one dimension each: a full odd element
-// selects the same cells reflected or not.
+// selects the same cells reflected or not. Each pass runs offset by offset
+// over whole rows, which the compiler turns into vector operations.
 template <typename Pick>
 void rectangle_filter(OvMatrix& m, int hw, int hh, Pick pick) {
   const int w = m.width(), h = m.height();
-  std::vector<uint8_t> line(static_cast<size_t>(std::max(w, h)));
+  std::vector<uint8_t> line(static_cast<size_t>(w));
   for (int y = 0; y < h; ++y) {
     uint8_t* row = m.row(y);
-    for (int x = 0; x < w; ++x) {
-      uint8_t v = row[x];
-      for (int c = std::max(0, x - hw); c <= std::min(w - 1, x + hw); ++c) v = pick(v, row[c]);
-      line[x] = v;
+    std::copy(row, row + w, line.begin());
+    for (int c = 1; c <= std::min(hw, w - 1); ++c) {
+      for (int x = 0; x + c < w; ++x) line[x] = pick(line[x], row[x + c]);
+      for (int x = c; x < w; ++x) line[x] = pick(line[x], row[x - c]);
     }
-    std::copy(line.begin(), line.begin() + w, row);
+    std::copy(line.begin(), line.end(), row);
   }
-  OvMatrix copy = m;
+  const OvMatrix copy = m;
   for (int y = 0; y < h; ++y) {
     uint8_t* out = m.row(y);
     for (int k = std::max(0, y - hh); k <= std::min(h - 1, y + hh); ++k) {

@@ -9,6 +9,7 @@
 #include "extraction/LfsMinutiaeDetector.h"
 #include "extraction/MinutiaConversion.h"
 #include "extraction/QualityScore.h"
+#include "extraction/enhance/fft_enhance.h"
 #include "templates/RegistroSerializadores.h"
 
 namespace {
@@ -80,8 +81,8 @@ int OvModuleExtract::extract(const RawImage& image) {
   const int loaded = loadImage(image.pixels, image.width, image.height, image.resX, image.resY);
   if (loaded != kExtractOk) return loaded;
 
-  // Frequency-domain enhancement (params_.fftEnhance) has its place here; it
-  // is not part of this build and no context switches it on.
+  if (params_.fftEnhance)
+    enhancementMask_ = fft_enhance_image(work_.pixels(), work_.width(), work_.height(), kEnhanceExponent);
   if (params_.classify) {
     const int classified = classifyPattern();
     if (classified != kExtractOk) return classified;
@@ -102,8 +103,8 @@ int OvModuleExtract::extract(const RawImage& image) {
   // readers refuse it); the image is refused here rather than the export
   // failing as if the caller's buffer were too small.
   if (edgeCount() == 0) return failWith(kExtractNoMinutiae);
-  // Singular points (params_.singularPoints) would be appended here, after the
-  // graph, so that no edge touches them; they are not part of this build.
+  // After the graph, so that no edge touches a core or a delta.
+  if (params_.singularPoints) addSingularPoints();
   normalize();
   // Ridge tracing (params_.traceRidges) follows normalisation; it is not part
   // of this build.
@@ -374,12 +375,15 @@ int OvModuleExtract::findEdgeAt(int x, int y, int distance) const {
   return kExtractNothingAt;
 }
 
+// The mask covers the working image, where a minutia lies at its template
+// position less the centring offsets.
 int OvModuleExtract::removeMaskedMinutiae() {
-  if (enhancementMask_.empty()) return kExtractOk;
+  const int w = work_.width(), h = work_.height();
+  if (enhancementMask_.size() != static_cast<size_t>(w) * h) return kExtractOk;
   for (int i = 0; i < minutiaCount();) {
-    const TemplateMinutia& m = minutia(i);
-    const bool inside = m.x >= 0 && m.y >= 0 && m.x < work_.width() && m.y < work_.height();
-    if (inside && enhancementMask_[static_cast<size_t>(m.y) * work_.width() + m.x] == 0)
+    const int x = minutia(i).x - offsetX_, y = minutia(i).y - offsetY_;
+    const bool inside = x >= 0 && y >= 0 && x < w && y < h;
+    if (inside && enhancementMask_[static_cast<size_t>(y) * w + x] == 0)
       removeMinutia(i);
     else
       ++i;

@@ -39,6 +39,7 @@ class OvModuleExtract : public OvTemplate, public ExtractionModuleBase {
   static constexpr int kMaxMinutiaeCeiling = 1000;
   static constexpr int kMergeRadius = 3;
   static constexpr double kReliabilityFloor = 0.4;
+  static constexpr double kEnhanceExponent = 0.5;
 
   // Either record may be null (the module defaults, the library's detector
   // parameters). The detector defaults to the library's own; the classifier,
@@ -64,6 +65,23 @@ class OvModuleExtract : public OvTemplate, public ExtractionModuleBase {
   int computeQuality() const;
   int collectMinutiae();
   int removeBorderMinutiae();
+  // Appends the cores and deltas of the last extraction after the minutiae,
+  // as long as the template has room; returns the number of deltas added.
+  int addSingularPoints();
+
+  // Cores and deltas on the last extraction's block maps, at most
+  // kMaxSingularPoints of each, best first and capped by the pattern class;
+  // positions in working-image pixels. True when any was found.
+  static constexpr int kMaxSingularPoints = 10;
+  bool findSingularPoints(int* coreX, int* coreY, int* coreCount, int* deltaX, int* deltaY,
+                          int* deltaCount) const;
+  // Orders the three arrays together by quality, highest first; equal
+  // qualities keep their order.
+  static void sortSingularPoints(int* x, int* y, int* quality, int count);
+  // Sum of the turns of direction (degrees 0..179) along a closed walk of
+  // nine blocks, each turn taken into (-90, 90]; 0 when a block has no
+  // direction (-1). 180 around a core, -180 around a delta.
+  static int poincareSum(const int (&walk)[9]);
 
   // Further operations on the template and the last extraction.
   std::unique_ptr<OvTemplate> extractAndClone(const unsigned char* pixels, int width, int height,
@@ -91,6 +109,7 @@ class OvModuleExtract : public OvTemplate, public ExtractionModuleBase {
   int addMinutiaAt(int x, int y, int angle, int type);
   int getEdge(int i, int* a, int* b, int* length, int* angle, int* flag) const;
   int findEdgeAt(int x, int y, int distance) const;
+  // Removes the minutiae outside the last enhancement's foreground mask.
   int removeMaskedMinutiae();
 
   // Image kinds of getImage.
@@ -108,6 +127,7 @@ class OvModuleExtract : public OvTemplate, public ExtractionModuleBase {
   int offsetY() const { return offsetY_; }
   int classConfidence() const { return classConfidence_; }
   double reliabilityFloor() const { return reliabilityFloor_; }
+  const std::vector<unsigned char>& enhancementMask() const { return enhancementMask_; }
 
  private:
   static TemplateLimits moduleLimits(const ExtractParams* params);
@@ -128,6 +148,8 @@ class OvModuleExtract : public OvTemplate, public ExtractionModuleBase {
   std::vector<unsigned char> directionImage_;
   std::vector<unsigned char> qualityImage_;
   std::vector<unsigned char> ridgeImage_;
+  // Foreground of the last enhancement over the working image, dilated by 5
+  // pixels as the enhancement used it: 255 fingerprint, 0 background.
   std::vector<unsigned char> enhancementMask_;
   WorkingImage work_;
 };

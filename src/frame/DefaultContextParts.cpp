@@ -1,17 +1,29 @@
 // The library's own context parts. A part that is not available yet is null;
 // the context then answers its operations with an internal error.
 #include <atomic>
+#include <new>
 
 #include "extraction/OvModuleExtract.h"
+#include "extraction/pcasys/PcasysClassifier.h"
 #include "frame/ContextPartsFactory.h"
 #include "matching/OvSessaoComparacao.h"
 
 namespace {
 
+// The classifier every module shares. It is never destroyed, since modules
+// release the classifier's data from their destructors, also during the
+// process's static destruction; it lives in static storage, so that
+// unloading the library leaves no allocation behind.
+PatternClassifier& sharedClassifier() {
+  alignas(PcasysClassifier) static unsigned char storage[sizeof(PcasysClassifier)];
+  static PcasysClassifier* classifier = new (storage) PcasysClassifier;
+  return *classifier;
+}
+
 class DefaultContextParts : public ContextPartsFactory {
  public:
   std::unique_ptr<ExtractionModuleBase> createModule(const ExtractParams& params) override {
-    return std::make_unique<OvModuleExtract>(&params, nullptr);
+    return std::make_unique<OvModuleExtract>(&params, nullptr, nullptr, &sharedClassifier());
   }
 
   std::unique_ptr<ComparisonEngineBase> createEngine(const ParametrosComparacao* identify,

@@ -24,18 +24,13 @@ namespace {
 namespace fs = std::filesystem;
 
 using dactyra::test::ToolRun;
+using dactyra::test::write_pgm;
 
 ToolRun run(const std::string& arguments) { return dactyra::test::runTool(DACTYRA_TOOL, arguments); }
 
 // The tool under a file-size limit of 0: every write to a regular file fails.
 ToolRun run_without_file_room(const std::string& arguments) {
   return dactyra::test::runTool(std::string("ulimit -f 0 && ") + DACTYRA_TOOL, arguments);
-}
-
-void write_pgm(const fs::path& path, const dactyra::test::SyntheticPrint& print) {
-  std::ofstream out(path, std::ios::binary);
-  out << "P5\n" << print.width << " " << print.height << "\n255\n";
-  out.write(reinterpret_cast<const char*>(print.pixels.data()), static_cast<std::streamsize>(print.pixels.size()));
 }
 
 // A grey PNG file; with dpi > 0 it records that resolution in a pHYs chunk.

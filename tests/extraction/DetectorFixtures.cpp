@@ -46,7 +46,8 @@ std::vector<unsigned char> binary_from_rows(const std::vector<std::string>& rows
 }
 
 DetectorOutputs make_outputs(const std::vector<FakeMinutia>& minutiae, int width, int height,
-                             std::vector<int> qualityMap, std::vector<unsigned char> binary) {
+                             std::vector<int> qualityMap, std::vector<unsigned char> binary,
+                             std::vector<int> directionMap) {
   DetectorOutputs out;
   out.mapWidth = (width + 7) / 8;
   out.mapHeight = (height + 7) / 8;
@@ -55,7 +56,7 @@ DetectorOutputs make_outputs(const std::vector<FakeMinutia>& minutiae, int width
   const std::vector<int> zeros = uniform_map(out.mapWidth, out.mapHeight, 0);
   out.minutiae.reset(make_minutiae(minutiae));
   out.qualityMap.reset(malloc_copy(qualityMap));
-  out.directionMap.reset(malloc_copy(zeros));
+  out.directionMap.reset(malloc_copy(directionMap.empty() ? zeros : directionMap));
   out.lowContrastMap.reset(malloc_copy(zeros));
   out.lowFlowMap.reset(malloc_copy(zeros));
   out.highCurveMap.reset(malloc_copy(zeros));
@@ -72,7 +73,7 @@ int FakeDetector::detect(unsigned char*, int width, int height, const LFSPARMS& 
   lastHeight = height;
   lastNumDirections = params.num_directions;
   if (result != 0) return result;
-  outputs = make_outputs(minutiae, width, height, qualityMap, binary);
+  outputs = make_outputs(minutiae, width, height, qualityMap, binary, directionMap);
   return 0;
 }
 

@@ -25,12 +25,13 @@ std::vector<int> uniform_map(int mapWidth, int mapHeight, int level);
 std::vector<unsigned char> binary_from_rows(const std::vector<std::string>& rows);
 
 // Outputs for an image of width x height: the given minutiae, a quality map
-// (uniform level 4 when empty), direction map 0, flag maps 0 and the given
-// binary image (ridge pixels everywhere when empty, so no minutia is at a
-// border).
+// (uniform level 4 when empty), a direction map (0 everywhere when empty),
+// flag maps 0 and the given binary image (ridge pixels everywhere when empty,
+// so no minutia is at a border).
 DetectorOutputs make_outputs(const std::vector<FakeMinutia>& minutiae, int width, int height,
                              std::vector<int> qualityMap = {},
-                             std::vector<unsigned char> binary = {});
+                             std::vector<unsigned char> binary = {},
+                             std::vector<int> directionMap = {});
 
 // Answers every call with a copy of prepared outputs, or with a failure code.
 class FakeDetector : public MinutiaeDetector {
@@ -38,6 +39,7 @@ class FakeDetector : public MinutiaeDetector {
   std::vector<FakeMinutia> minutiae;
   std::vector<int> qualityMap;     // empty: uniform level 4
   std::vector<unsigned char> binary;  // empty: ridge pixels everywhere
+  std::vector<int> directionMap;   // empty: 0 everywhere
   int result = 0;
   int calls = 0;
   int lastWidth = 0;

@@ -436,4 +436,30 @@ TEST_F(ModuleFixture, HandEditsKeepTheTemplateConsistent) {
   EXPECT_EQ(module->edgeCount(), edges);
 }
 
+TEST_F(ModuleFixture, EnhancementKeepsItsMaskAndMaskedMinutiaeGoAtTheirImagePlace) {
+  ExtractParams p = context_params();
+  p.centre = 1;
+  p.fftEnhance = 1;
+  build(p);
+  // Dark print on the left (foreground), bright and flat on the right
+  // (background); the working image moves by (50, 100) in the frame.
+  pixels.assign(400 * 300, 50);
+  for (int y = 0; y < 300; ++y)
+    for (int x = 200; x < 400; ++x) pixels[static_cast<size_t>(y) * 400 + x] = 200;
+  detector->minutiae = {{180, 40, 0, 0.9}, {100, 200, 0, 0.9}, {300, 40, 0, 0.9}};
+  ASSERT_EQ(module->extract(RawImage{pixels.data(), 400, 300, 500, 500}), 1);
+  const std::vector<unsigned char>& mask = module->enhancementMask();
+  ASSERT_EQ(mask.size(), 400u * 300u);
+  EXPECT_EQ(mask[40 * 400 + 180], 255);
+  EXPECT_EQ(mask[40 * 400 + 300], 0);
+  EXPECT_EQ(mask[140 * 400 + 230], 0);  // where the first minutia lies in the frame
+  ASSERT_EQ(module->minutiaCount(), 3);
+  module->removeMaskedMinutiae();
+  ASSERT_EQ(module->minutiaCount(), 2);
+  for (int i = 0; i < 2; ++i) EXPECT_LT(module->minutia(i).x - module->offsetX(), 200) << i;
+  // A later extraction keeps the mask for its own working image.
+  ASSERT_EQ(extract(300, 200), 1);
+  EXPECT_EQ(module->enhancementMask().size(), 300u * 200u);
+}
+
 }  // namespace

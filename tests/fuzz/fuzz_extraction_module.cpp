@@ -1,6 +1,8 @@
 // Runs the whole extraction pipeline (resampling, detector, quality,
 // selection, border filter, graph) on arbitrary small images at arbitrary
-// resolutions with the contexts' settings, and checks the template it leaves.
+// resolutions with the contexts' settings, with or without the optional
+// frequency-domain enhancement and singular points, and checks the template
+// it leaves.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int height = 1 + data[1] % 200;
   const int resolution = 40 + (data[2] | (data[3] << 8)) % 1200;
   const bool smooth = data[4] & 1;
+  const int stages = (data[4] >> 1) & 3;  // 1 enhancement, 2 singular points
   data += 5;
   size -= 5;
 
@@ -26,22 +29,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       pixels[static_cast<size_t>(y) * width + x] = data[i % size];
     }
 
-  static ExtractParams params = [] {
+  static OvModuleExtract* modules[4] = {};
+  if (!modules[stages]) {
     ExtractParams p;
     p.minQuality = 2;
     p.reliabilityFilter = 1;
     p.minMinutiae = 30;
     p.limits = {500, 500, 100, 1000};
-    return p;
-  }();
-  static OvModuleExtract module(&params, nullptr);
+    p.fftEnhance = stages & 1;
+    p.singularPoints = (stages >> 1) & 1;
+    modules[stages] = new OvModuleExtract(&p, nullptr);
+  }
+  OvModuleExtract& module = *modules[stages];
   const int result = module.extract(RawImage{pixels.data(), width, height, resolution, resolution});
   if (result == 1) {
     if (module.minutiaCount() > 100) std::abort();
+    bool singularSeen = false;
     for (int i = 0; i < module.minutiaCount(); ++i) {
       const TemplateMinutia& m = module.minutia(i);
-      if (m.angle < 0 || m.angle > 359 || (m.type != kRidgeEnding && m.type != kBifurcation)) std::abort();
+      if (m.angle < 0 || m.angle > 359) std::abort();
+      // Cores and deltas only with the stage on, after every ordinary minutia.
+      if (m.isSingularPoint() ? !(stages & 2) || m.angle != 0 : singularSeen) std::abort();
+      if (!m.isSingularPoint() && m.type != kRidgeEnding && m.type != kBifurcation) std::abort();
+      singularSeen = singularSeen || m.isSingularPoint();
     }
+    if ((stages & 1) && module.enhancementMask().size() !=
+                            static_cast<size_t>(module.workImage().width()) * module.workImage().height())
+      std::abort();
     for (int i = 0; i < module.edgeCount(); ++i)
       if (module.edge(i).a >= module.minutiaCount() || module.edge(i).b >= module.minutiaCount()) std::abort();
     std::vector<unsigned char> out(16384);

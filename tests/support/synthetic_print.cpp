@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <complex>
 #include <random>
 
 namespace dactyra::test {
@@ -220,6 +222,226 @@ SyntheticPrint inverted(const SyntheticPrint& print) {
   }
   for (auto& m : p.minutiae) m.type = 1 - m.type;
   return p;
+}
+
+bool write_pgm(const std::string& path, const SyntheticPrint& print) {
+  std::ofstream out(path, std::ios::binary);
+  out << "P5\n" << print.width << " " << print.height << "\n255\n";
+  out.write(reinterpret_cast<const char*>(print.pixels.data()), static_cast<std::streamsize>(print.pixels.size()));
+  return static_cast<bool>(out);
+}
+
+namespace {
+
+using Complex = std::complex<double>;
+
+// The flow's square root for one singular point, with its branch cut along
+// the horizontal ray from the point away from the middle column xs, so that
+// paths down that column and along rows never cross a cut.
+Complex branch_sqrt(Complex u, bool cutLeftward) {
+  return cutLeftward ? std::sqrt(u) : Complex(0, 1) * std::sqrt(-u);
+}
+
+}  // namespace
+
+SyntheticPrint render_singular_points(int width, int height, const std::vector<SingularPoint>& points,
+                                      double baseDegrees, const PrintStyle& style,
+                                      const std::function<bool(double, double)>& inside) {
+  // The phase is k Im w with w' = h = e^{-i base} prod sqrt(z - delta) /
+  // prod sqrt(z - core), z = x - i y: Im w is constant along the flow.
+  const double xs = std::floor(width / 2.0) + 0.5;
+  const Complex turn = std::polar(1.0, -baseDegrees * kPi / 180.0);
+  auto h = [&](double x, double y) {
+    const Complex z(x, -y);
+    Complex v = turn;
+    for (const SingularPoint& p : points) {
+      Complex u = z - Complex(p.x, -p.y);
+      if (std::abs(u) < 1e-9) u = 1e-9;
+      const Complex r = branch_sqrt(u, p.x < xs);
+      v = p.core ? v / r : v * r;
+    }
+    return v;
+  };
+  const double k = 2 * kPi / style.period;
+  const int spine = static_cast<int>(xs);
+  std::vector<Complex> w(static_cast<size_t>(width) * height);
+  Complex down(0, 0);
+  for (int y = 0; y < height; ++y) {
+    if (y > 0) down += h(spine, y - 0.5) * Complex(0, -1);
+    Complex* row = &w[static_cast<size_t>(y) * width];
+    row[spine] = down;
+    for (int x = spine + 1; x < width; ++x) row[x] = row[x - 1] + h(x - 0.5, y);
+    for (int x = spine - 1; x >= 0; --x) row[x] = row[x + 1] - h(x + 0.5, y);
+  }
+  // Near a core the phase grows as the root of the distance, near a delta as
+  // its power 3/2, and around two close cores (a whorl's centre) as its
+  // logarithm. Each pixel therefore takes the phase of a point moved
+  // radially about such a place, which evens the ridge spacing out to about
+  // r0 from it and keeps the flow's topology: distance r becomes
+  // r (r^2 / (r^2 + r0^2))^((g - 1) / 2), g = 2 at a core and 2/3 at a
+  // delta, and r0 exp(r / r0 - 1) within r0 of a whorl's centre.
+  struct Warp {
+    double x, y, r0, exponent;
+    bool centre;
+  };
+  std::vector<Warp> warps;
+  auto distance = [&](size_t i, size_t j) { return std::hypot(points[j].x - points[i].x, points[j].y - points[i].y); };
+  const double pairGap = 8 * style.period;
+  std::vector<bool> paired(points.size(), false);
+  for (size_t i = 0; i < points.size(); ++i) {
+    for (size_t j = i + 1; j < points.size() && !paired[i]; ++j) {
+      if (!points[i].core || !points[j].core || paired[j] || distance(i, j) > pairGap) continue;
+      paired[i] = paired[j] = true;
+      double r0 = 2.0 * distance(i, j);
+      for (size_t d = 0; d < points.size(); ++d)
+        if (!points[d].core) r0 = std::min(r0, 0.45 * std::min(distance(i, d), distance(j, d)));
+      warps.push_back({(points[i].x + points[j].x) / 2, (points[i].y + points[j].y) / 2, r0, 0, true});
+    }
+  }
+  for (size_t i = 0; i < points.size(); ++i) {
+    const SingularPoint& p = points[i];
+    if (paired[i] || p.x < 0 || p.y < 0 || p.x > width - 1 || p.y > height - 1) continue;
+    double nearest = 8 * style.period;
+    for (size_t j = 0; j < points.size(); ++j)
+      if (j != i) nearest = std::min(nearest, 0.45 * distance(i, j));
+    warps.push_back({p.x, p.y, nearest, ((p.core ? 2.0 : 2.0 / 3.0) - 1) / 2, false});
+  }
+  auto phase = [&](double x, double y) {
+    for (const Warp& v : warps) {
+      const double dx = x - v.x, dy = y - v.y, r2 = dx * dx + dy * dy;
+      if (r2 <= 0) continue;
+      double f;
+      if (v.centre) {
+        const double r = std::sqrt(r2);
+        if (r >= v.r0) continue;
+        f = std::exp(r / v.r0 - 1) * v.r0 / r;
+      } else {
+        f = std::pow(r2 / (r2 + v.r0 * v.r0), v.exponent);
+      }
+      x = v.x + dx * f;
+      y = v.y + dy * f;
+    }
+    // w at the nearest grid point, carried to (x, y) by the local slope.
+    const int ix = std::clamp(static_cast<int>(std::lround(x)), 0, width - 1);
+    const int iy = std::clamp(static_cast<int>(std::lround(y)), 0, height - 1);
+    const Complex step(x - ix, -(y - iy));
+    const Complex at = w[static_cast<size_t>(iy) * width + ix] + h((x + ix) / 2, (y + iy) / 2) * step;
+    return k * at.imag();
+  };
+  // The phase is mirrored across each point's cut; where the mirror phase
+  // is a multiple of pi the ridges run across it unbroken. That is made so
+  // for the first point inside the image.
+  PrintStyle shifted = style;
+  if (!warps.empty() && !warps.front().centre) {
+    // w at the point: from the grid point beside it on the middle column's
+    // side, along a straight path that meets no cut, in fine steps (the
+    // integrand grows as the inverse root of the distance).
+    const Warp& v = warps.front();
+    const int ix = static_cast<int>(v.x < xs ? std::ceil(v.x) : std::floor(v.x));
+    const int iy = std::clamp(static_cast<int>(std::lround(v.y)), 0, height - 1);
+    const Complex from(ix, -iy), to(v.x, -v.y);
+    Complex at = w[static_cast<size_t>(iy) * width + std::clamp(ix, 0, width - 1)];
+    constexpr int kSteps = 2000;
+    for (int i = 0; i < kSteps; ++i) {
+      const Complex mid = from + (to - from) * ((i + 0.5) / kSteps);
+      at += h(mid.real(), -mid.imag()) * ((to - from) / static_cast<double>(kSteps));
+    }
+    shifted.phase = -k * at.imag();
+  }
+  SyntheticPrint print = render_phase(width, height, phase, shifted, inside);
+  print.singularPoints = points;
+  return print;
+}
+
+SyntheticPrint make_pattern_print(PatternKind kind, int width, int height, uint32_t seed) {
+  std::mt19937 rng(seed);
+  auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+  // The print: an ellipse about the image centre, sometimes shifted past a
+  // border.
+  const double cx = width / 2.0 + uniform(-0.08, 0.08) * width;
+  const double cy = height / 2.0 + uniform(-0.08, 0.08) * height;
+  const double ax = width * uniform(0.36, 0.52), ay = height * uniform(0.40, 0.55);
+  // The class layout, in pixels about the print centre (y down), before the
+  // rotation; the core sits a little above the centre.
+  const double scale = std::min(width, height) / 480.0 * uniform(0.85, 1.15);
+  const double coreY = -uniform(0.0, 60.0) * scale;
+  const double coreX = uniform(-30.0, 30.0) * scale;
+  std::vector<SingularPoint> layout;
+  switch (kind) {
+    case PatternKind::kArch: {
+      const double below = ay + uniform(-10.0, 50.0) * scale;
+      layout = {{coreX, below, true},
+                {coreX + uniform(-20.0, 20.0) * scale, below + uniform(120.0, 250.0) * scale, false}};
+      break;
+    }
+    case PatternKind::kTentedArch:
+      layout = {{coreX, coreY, true},
+                {coreX + uniform(-12.0, 12.0) * scale, coreY + uniform(35.0, 80.0) * scale, false}};
+      break;
+    case PatternKind::kLeftLoop:
+    case PatternKind::kRightLoop: {
+      const double side = kind == PatternKind::kLeftLoop ? 1.0 : -1.0;
+      layout = {{coreX, coreY, true},
+                {coreX + side * uniform(70.0, 150.0) * scale, coreY + uniform(70.0, 150.0) * scale, false}};
+      break;
+    }
+    case PatternKind::kWhorl: {
+      const double gap = uniform(20.0, 35.0) * scale, lean = uniform(-15.0, 15.0) * scale;
+      const double dy = uniform(70.0, 140.0) * scale;
+      layout = {{coreX + lean, coreY - gap, true},
+                {coreX - lean, coreY + gap, true},
+                {coreX - uniform(80.0, 150.0) * scale, coreY + dy + uniform(-20.0, 20.0) * scale, false},
+                {coreX + uniform(80.0, 150.0) * scale, coreY + dy + uniform(-20.0, 20.0) * scale, false}};
+      break;
+    }
+  }
+  const double rotation = uniform(-20.0, 20.0);
+  const double a = rotation * kPi / 180.0;
+  std::vector<SingularPoint> points;
+  for (const SingularPoint& p : layout) {
+    // Counter-clockwise on the screen, y down.
+    points.push_back({cx + std::cos(a) * p.x + std::sin(a) * p.y, cy - std::sin(a) * p.x + std::cos(a) * p.y,
+                      p.core});
+  }
+  PrintStyle style;
+  style.period = uniform(8.0, 12.0);
+  style.amplitude = uniform(40.0, 90.0);
+  style.mean = uniform(100.0, 150.0);
+  style.phase = uniform(0.0, 2 * kPi);
+  style.noise = uniform(2.0, 40.0);
+  style.seed = static_cast<uint32_t>(rng());
+  auto inside = [&](double x, double y) {
+    const double u = (x - cx) / ax, v = (y - cy) / ay;
+    return u * u + v * v <= 1.0;
+  };
+  SyntheticPrint print = render_singular_points(width, height, points, rotation, style, inside);
+  // Uneven pressure: the ridges' swing follows a smooth random field, down to
+  // a fifth in places, and a few blots wash ridges out.
+  struct Blob {
+    double x, y, r, depth;
+  };
+  std::vector<Blob> blobs;
+  const int blobCount = static_cast<int>(uniform(0.0, 6.0));
+  for (int i = 0; i < blobCount; ++i)
+    blobs.push_back({uniform(0.0, width), uniform(0.0, height), uniform(20.0, 90.0), uniform(0.3, 0.8)});
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      double gain = 1;
+      for (const Blob& b : blobs) {
+        const double d2 = ((x - b.x) * (x - b.x) + (y - b.y) * (y - b.y)) / (b.r * b.r);
+        gain *= 1 - b.depth * std::exp(-d2);
+      }
+      uint8_t& v = print.pixels[static_cast<size_t>(y) * width + x];
+      v = to_grey(style.mean + gain * (v - style.mean));
+    }
+  }
+  // A light background around the print, as sensors give.
+  const double background = uniform(200.0, 250.0);
+  std::normal_distribution<double> noise(0.0, 3.0);
+  for (size_t i = 0; i < print.pixels.size(); ++i) {
+    if (!print.foreground[i]) print.pixels[i] = to_grey(background + noise(rng));
+  }
+  return print;
 }
 
 }  // namespace dactyra::test

@@ -16,6 +16,7 @@
 //   ridge ending, 0 bifurcation.
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace dactyra::test {
@@ -25,6 +26,14 @@ struct KnownMinutia {
   int y = 0;
   int direction = 0;  // 0..63
   int type = 1;       // 1 ridge ending, 0 bifurcation
+};
+
+// A singular point of a ridge-flow field: around a core the flow turns by
+// +180 degrees, around a delta by -180. x, y in pixels, y down.
+struct SingularPoint {
+  double x = 0;
+  double y = 0;
+  bool core = true;
 };
 
 struct SyntheticPrint {
@@ -37,6 +46,7 @@ struct SyntheticPrint {
   int mapHeight = 0;
   std::vector<int> blockDirection;  // -1 or 0..31
   std::vector<KnownMinutia> minutiae;
+  std::vector<SingularPoint> singularPoints;  // those that made the flow, also outside the image
 
   unsigned char* data() { return pixels.data(); }
   uint8_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
@@ -104,6 +114,35 @@ SyntheticPrint inverted(const SyntheticPrint& print);
 SyntheticPrint render_phase(int width, int height, const std::function<double(double, double)>& phase,
                             const PrintStyle& style,
                             const std::function<bool(double, double)>& inside = nullptr);
+
+// Writes the print as a binary 8-bit PGM file, as tools read it; false when
+// the file cannot be written.
+bool write_pgm(const std::string& path, const SyntheticPrint& print);
+// Ridges along the flow of the given cores and deltas (the zero-pole model:
+// the flow angle, counter-clockwise on the screen, is baseDegrees plus half
+// the angle under which each core is seen from a point, less half that of
+// each delta). The ridges are the level lines of the one phase whose
+// gradient runs across that flow, so their spacing narrows towards cores and
+// widens towards deltas; style.period holds far from them when there are as
+// many cores as deltas. The phase is mirrored across a horizontal line from
+// each singular point away from the image's middle column, which may leave
+// ridge endings there. Points may lie outside the image.
+SyntheticPrint render_singular_points(int width, int height, const std::vector<SingularPoint>& points,
+                                      double baseDegrees, const PrintStyle& style,
+                                      const std::function<bool(double, double)>& inside = nullptr);
+
+// The five pattern classes the generator makes (scars are not made).
+enum class PatternKind { kArch, kLeftLoop, kRightLoop, kTentedArch, kWhorl };
+
+// A seeded print of one pattern class as a 500 dpi sensor would take it: an
+// elliptic print, sometimes cut by the image border, on a light background.
+// The seed varies the singular points within the class's layout, rotation
+// (up to 20 degrees either way), ridge period (8..12 px), contrast, noise,
+// washed-out blots and the print's position and size. Left loops have their delta to the right of
+// the core (ridges enter and leave on the left), right loops to the left;
+// tented arches a delta close below the core; arches a core-delta pair below
+// the print; whorls two cores above two deltas.
+SyntheticPrint make_pattern_print(PatternKind kind, int width, int height, uint32_t seed);
 
 // Circular difference of two direction indices modulo `n` (0..n/2).
 int circular_distance(int a, int b, int n = 32);

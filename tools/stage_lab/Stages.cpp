@@ -1,5 +1,7 @@
 #include "Stages.h"
 
+#include <cstring>
+
 #include "frame/DactyraContext.h"
 
 const std::vector<StageOption>& stage_options() {
@@ -8,6 +10,16 @@ const std::vector<StageOption>& stage_options() {
        [](ExtractParams& p, const std::string&) { p.fftEnhance = 1; }},
       {"--singular", nullptr, "cores and deltas added to the template",
        [](ExtractParams& p, const std::string&) { p.singularPoints = 1; }},
+      {"--classify", "DATA_DIR", "pattern class from the data files in DATA_DIR, kept at any confidence",
+       [](ExtractParams& p, const std::string& dir) {
+         // The library glues its prefix before the file names as it stands.
+         const std::string prefix = dir.empty() || dir.back() == '/' ? dir : dir + "/";
+         p.classify = 1;
+         p.classConfidenceMin = 0;
+         const size_t n = std::min(prefix.size(), sizeof p.classifierDataPath - 1);
+         std::memcpy(p.classifierDataPath, prefix.data(), n);
+         p.classifierDataPath[n] = '\0';
+       }},
   };
   return options;
 }

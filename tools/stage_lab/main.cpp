@@ -8,7 +8,8 @@
 // the chosen stages on; draw extracts one image so and draws its template
 // over the working image: the library's display draws the minutiae (cores
 // and deltas among them), and the tool rings cores in red and marks deltas
-// with green triangles. Exit codes: 0 success, 2 usage error, 3 unreadable
+// with orange triangles. With --classify, eval also lists the pattern class of
+// every impression and how well each finger's impressions agree. Exit codes: 0 success, 2 usage error, 3 unreadable
 // input or failed extraction.
 #include <cmath>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "FvcEvaluation.h"
 #include "Library.h"
 #include "OutputFile.h"
+#include "PatternReport.h"
 #include "PictureFile.h"
 #include "StageExtractor.h"
 #include "Stages.h"
@@ -59,8 +61,14 @@ int run_eval(const std::vector<std::string>& words) {
   std::vector<std::unique_ptr<StageExtractor>> extractors;
   for (int w = 0; w < threads; ++w) extractors.push_back(std::make_unique<StageExtractor>(params));
   evaluation.readImages();
+  std::vector<PatternOutcome> patterns(evaluation.samples().size());
   evaluation.extract(threads, [&](const GreyImage& image, int worker) {
-    return extractors[worker]->extract(image, dpi);
+    Extraction e = extractors[worker]->extract(image, dpi);
+    const OvModuleExtract& module = extractors[worker]->module();
+    if (e.result >= 0)
+      patterns[static_cast<size_t>(&image - evaluation.images().data())] = {module.patternClass(),
+                                                                           module.classConfidence()};
+    return e;
   });
   evaluation.compare(contexts);
   if (det) {
@@ -69,6 +77,7 @@ int run_eval(const std::vector<std::string>& words) {
   }
   if (!args.flag("--json")) std::cout << "stages: " << stage_names(args) << "\n";
   print_fvc_figures(evaluation.figures(), args.flag("--json"), std::cout);
+  if (params.classify && !args.flag("--json")) print_pattern_report(evaluation.samples(), patterns, std::cout);
   return kExitOk;
 }
 
@@ -95,22 +104,26 @@ class Marker {
       dot(static_cast<int>(std::lround(x0 + t * (x1 - x0))), static_cast<int>(std::lround(y0 + t * (y1 - y0))), r, g, b);
     }
   }
+  // A red ring with a cross at its centre.
   void core(int x, int y) {
-    constexpr double kRadius = 11;
-    for (int i = 0; i < 90; ++i) {
-      const double a = i * 2 * M_PI / 90, b = (i + 1) * 2 * M_PI / 90;
-      line(x + kRadius * std::cos(a), y + kRadius * std::sin(a), x + kRadius * std::cos(b),
-           y + kRadius * std::sin(b), 255, 0, 0);
+    for (double radius : {11.0, 12.0}) {
+      for (int i = 0; i < 90; ++i) {
+        const double a = i * 2 * M_PI / 90, b = (i + 1) * 2 * M_PI / 90;
+        line(x + radius * std::cos(a), y + radius * std::sin(a), x + radius * std::cos(b),
+             y + radius * std::sin(b), 230, 0, 0);
+      }
     }
-    line(x - 4, y, x + 4, y, 255, 0, 0);
-    line(x, y - 4, x, y + 4, 255, 0, 0);
+    line(x - 5, y, x + 5, y, 230, 0, 0);
+    line(x, y - 5, x, y + 5, 230, 0, 0);
   }
+  // An orange triangle standing on its base.
   void delta(int x, int y) {
-    constexpr double kSide = 13;
-    const double top = y - kSide * 0.66, bottom = y + kSide * 0.5;
-    line(x, top, x - kSide * 0.6, bottom, 0, 200, 0);
-    line(x - kSide * 0.6, bottom, x + kSide * 0.6, bottom, 0, 200, 0);
-    line(x + kSide * 0.6, bottom, x, top, 0, 200, 0);
+    for (double side : {14.0, 16.0}) {
+      const double top = y - side * 0.66, bottom = y + side * 0.5, half = side * 0.6;
+      line(x, top, x - half, bottom, 255, 130, 0);
+      line(x - half, bottom, x + half, bottom, 255, 130, 0);
+      line(x + half, bottom, x, top, 255, 130, 0);
+    }
   }
 
  private:
@@ -134,6 +147,8 @@ int run_draw(const std::vector<std::string>& words) {
   OvModuleExtract& module = extractor.module();
   const WorkingImage& work = module.workImage();
 
+  // Minutiae with their directions, without the edges between them.
+  OvSetBiometricDisplayColors(0xFF0000, 0xFF00FF, OV_COLOR_NONE, OV_COLOR_NONE, 0x0000FF, 0xFF00FF);
   ColourPicture picture;
   picture.width = work.width();
   picture.height = work.height();
