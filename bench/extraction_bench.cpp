@@ -5,8 +5,9 @@
 // threaded run extracts on 8 contexts from 8 threads at once; its rate
 // against 8 times the one-thread rate is the scaling. The optional stages,
 // which contexts leave off, are timed on a module with the contexts'
-// settings: extraction without and with the frequency-domain enhancement,
-// and the enhancement alone on the working images.
+// settings: extraction without and with the frequency-domain enhancement or
+// ridge tracing, and the enhancement alone on the working images; a last run
+// measures the heap a traced template's ridge data holds.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include "acquisition/BitmapCodec.h"
@@ -169,6 +171,8 @@ void BM_OvExtractThreads(benchmark::State& state) {
 }
 BENCHMARK(BM_OvExtractThreads)->Arg(1)->Arg(8)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
+// Extraction on one module with the contexts' settings, optional stages on
+// as asked.
 void BM_ModuleExtract(benchmark::State& state) {
   const auto& set = images(static_cast<int>(state.range(0)));
   if (set.empty()) {
@@ -177,6 +181,7 @@ void BM_ModuleExtract(benchmark::State& state) {
   }
   ExtractParams params = DactyraContext::contextExtractParams();
   params.fftEnhance = static_cast<uint8_t>(state.range(1));
+  params.traceRidges = static_cast<uint8_t>(state.range(2));
   OvModuleExtract module(&params, nullptr);
   std::vector<double> ms;
   size_t i = 0;
@@ -191,8 +196,13 @@ void BM_ModuleExtract(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ModuleExtract)
-    ->ArgsProduct({{1, 2}, {0, 1}})
-    ->ArgNames({"db", "enhance"})
+    ->Args({1, 0, 0})
+    ->Args({1, 1, 0})
+    ->Args({1, 0, 1})
+    ->Args({2, 0, 0})
+    ->Args({2, 1, 0})
+    ->Args({2, 0, 1})
+    ->ArgNames({"db", "enhance", "trace"})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0);
 
@@ -221,6 +231,60 @@ void BM_Enhance(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Enhance)->Arg(1)->Arg(2)->ArgName("db")->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+size_t heap_in_use() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+// Heap held by the ridge data of one traced template, per DB1 image: a copy
+// of its traced ridges (as a clone holds them), its polyline store and the
+// ridge lines drawn from the polylines. The module's own ridge list keeps
+// its reservation of 9999 ridges and is not what a template carries.
+void BM_TracedTemplateMemory(benchmark::State& state) {
+  const auto& set = images(1);
+  if (set.empty()) {
+    state.SkipWithError("reference images not present");
+    return;
+  }
+  ExtractParams params = DactyraContext::contextExtractParams();
+  params.traceRidges = 1;
+  OvModuleExtract module(&params, nullptr);
+  double ridges = 0, points = 0, lines = 0, linePoints = 0;
+  double ridgeBytes = 0, polylineBytes = 0, lineBytes = 0;
+  size_t measured = 0;
+  for (auto _ : state) {
+    for (const Image& image : set) {
+      if (module.extract(RawImage{image.pixels.data(), image.width, image.height, image.dpi, image.dpi}) != 1)
+        continue;
+      size_t before = heap_in_use();
+      auto copy = std::make_unique<std::vector<TemplateRidge>>(*module.tracedRidges());
+      ridgeBytes += static_cast<double>(heap_in_use() - before);
+      before = heap_in_use();
+      auto store = std::make_unique<OvTemplate>();
+      store->setPolylines(module.polylinePoints(), module.polylinePointCount(), module.polylineRanges(),
+                          module.polylineCount());
+      polylineBytes += static_cast<double>(heap_in_use() - before);
+      before = heap_in_use();
+      module.buildRidgeLines();
+      lineBytes += static_cast<double>(heap_in_use() - before);
+      ridges += static_cast<double>(copy->size());
+      for (const TemplateRidge& r : *copy) points += r.pointCount();
+      lines += module.ridgeLineCount();
+      for (int k = 0; k < module.ridgeLineCount(); ++k) linePoints += module.ridgeLine(k).count();
+      ++measured;
+    }
+  }
+  const double n = static_cast<double>(std::max<size_t>(measured, 1));
+  state.counters["ridges"] = ridges / n;
+  state.counters["ridge_points"] = points / n;
+  state.counters["ridge_lines"] = lines / n;
+  state.counters["ridge_line_points"] = linePoints / n;
+  state.counters["traced_ridges_kB"] = ridgeBytes / n / 1000;
+  state.counters["polylines_kB"] = polylineBytes / n / 1000;
+  state.counters["ridge_lines_kB"] = lineBytes / n / 1000;
+}
+BENCHMARK(BM_TracedTemplateMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "support/SyntheticFinger.h"
-#include "platform/OvMaquinaVirtualIT.h"
 #include "matching/OvIdentificadorV1.h"
 #include "matching/OvSessaoComparacao.h"
+#include "platform/OvMaquinaVirtualIT.h"
+#include "support/SyntheticFinger.h"
 #include "templates/OvTemplate.h"
 #include "templates/RegistroSerializadores.h"
 

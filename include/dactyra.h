@@ -119,7 +119,7 @@ DACTYRA_API int OvFinalize(void);
 DACTYRA_API int OvCreateContext(int* context);
 /* 0; -2; -112 number outside 0..31; -111 slot already empty. */
 DACTYRA_API int OvDestroyContext(int context);
-/* Writes the version bytes (6 and 0); needs no initialisation. 0; -5. */
+/* Writes the major and minor version bytes; needs no initialisation. 0; -5. */
 DACTYRA_API int OvGetDactyraVersion(char* major, char* minor);
 
 /* ---- Templates -----------------------------------------------------------

@@ -1,7 +1,6 @@
 // Reading side of the bitmap codec.
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <istream>
 #include <memory>
 #include <new>
@@ -11,6 +10,7 @@
 #include "acquisition/BitmapCodec.h"
 #include "acquisition/BitmapHeader.h"
 #include "acquisition/RunLength.h"
+#include "platform/Console.h"
 
 namespace {
 
@@ -204,7 +204,7 @@ int read_run_length(std::istream& in, const BitmapLayout& layout, PixelSink& sin
   const int code =
       rle_decode(data.data(), data.size(), layout.depth, layout.width, layout.height, indices.data());
   if (code != RLE_DECODE_OK) {
-    std::fprintf(stderr, "erro: %d\n", code);
+    console_print("erro: %d\n", code);
     return BMP_READ_BAD_PIXELS;
   }
   for (int r = 0; r < layout.height; ++r) {

@@ -14,6 +14,8 @@
 
 namespace {
 
+// The display's own, shorter pi: the direction strokes of stored pictures were
+// drawn with it, and they must come out the same.
 constexpr double kPi = 3.1415926535;
 constexpr int kTemplateResolution = 500;
 constexpr int kTemplateFrame = 500;

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <mutex>
 
-#include "display/DisplayColors.h"
 #include "dactyra.h"
+#include "display/DisplayColors.h"
 #include "matching/MatchedPairs.h"
 #include "templates/SerializadorTemplate.h"
 

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "templates/GeometryMath.h"
+
 namespace {
 constexpr int kRunStart = 2;
 constexpr float kArcRadius = 10.0f;
 constexpr int kArcSpread = 45;
 constexpr int kArcStep = 3;
-constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 }  // namespace
 
 bool BorderTest::keeps(int x, int y, int angle) const {

@@ -3,12 +3,13 @@
 #include <array>
 #include <cmath>
 
+#include "templates/GeometryMath.h"
+
 namespace {
 
 constexpr int kBlock = 8;
 constexpr int kCells = 16;
 constexpr double kCellStepDegrees = 11.25;
-constexpr double kPi = 3.14159265358979323846;
 // Rounds to nearest; the margin keeps exact diagonals from flipping on the
 // last bit of the tangent.
 constexpr double kRounding = 0.5 + 1e-9;

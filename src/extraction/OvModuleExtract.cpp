@@ -10,6 +10,7 @@
 #include "extraction/MinutiaConversion.h"
 #include "extraction/QualityScore.h"
 #include "extraction/enhance/fft_enhance.h"
+#include "extraction/ridges/OvRidgeTracer.h"
 #include "templates/RegistroSerializadores.h"
 
 namespace {
@@ -99,15 +100,15 @@ int OvModuleExtract::extract(const RawImage& image) {
   collectMinutiae();
   removeBorderMinutiae();
   buildGraph();
-  // Without an edge the stored formats cannot hold the template (their
-  // readers refuse it); the image is refused here rather than the export
-  // failing as if the caller's buffer were too small.
-  if (edgeCount() == 0) return failWith(kExtractNoMinutiae);
+  // A template without an edge never matches anything, and the stored
+  // formats cannot hold it: the format 1 writer refuses one without minutiae,
+  // the format 3 writer one without edges. Its export would then fail as if
+  // the caller's buffer were too small, so the image is refused here instead.
+  if (edgeCount() == 0) return failWith(kExtractNoEdges);
   // After the graph, so that no edge touches a core or a delta.
   if (params_.singularPoints) addSingularPoints();
   normalize();
-  // Ridge tracing (params_.traceRidges) follows normalisation; it is not part
-  // of this build.
+  if (params_.traceRidges) traceRidges();
   if (params_.centre) {
     offsetX_ = (limits().maxWidth - work_.width()) / 2;
     offsetY_ = (limits().maxHeight - work_.height()) / 2;
@@ -141,6 +142,17 @@ int OvModuleExtract::classifyPattern() {
   setPatternClass(pattern_class_of(index));
   classConfidence_ = static_cast<int>(percent + 0.5);
   return kExtractOk;
+}
+
+// Ridges are traced on the normalised template, before any centring moves
+// it off the working image's coordinates.
+void OvModuleExtract::traceRidges() {
+  const DetectorOutputs& d = detection_;
+  OvRidgeTracer tracer(limits().maxWidth, limits().maxHeight, *tracedRidges(), work_.width(), work_.height(),
+                       lfsParams_.num_directions);
+  tracer.trace(d.binaryImage.get(), d.directionMap.get(), d.binaryWidth, d.binaryHeight, d.mapWidth, d.mapHeight);
+  tracer.linkMinutiae(*this);
+  buildPolylines();
 }
 
 int OvModuleExtract::exportTemplate(unsigned char* out, int* size, int serializerId) {
@@ -424,6 +436,7 @@ int OvModuleExtract::getImage(int kind, const unsigned char** pixels, int* width
       if (work_.empty()) return kExtractNoSuchImage;
       const int w = work_.width(), h = work_.height();
       ridgeImage_.assign(static_cast<size_t>(w) * h, 0);
+      buildRidgeLines();
       for (int i = 0; i < ridgeLineCount(); ++i) {
         const RidgeLine& line = ridgeLine(i);
         if (line.count() < kRidgeLineMinPoints) continue;

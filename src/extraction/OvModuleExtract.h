@@ -27,7 +27,7 @@ enum ExtractResult : int {
   kExtractNoSuchImage = -11,
   kExtractNothingAt = -12,
   kExtractDetectorFailed = -13,
-  kExtractNoMinutiae = -14,  // no edge could be built: no template a reader accepts
+  kExtractNoEdges = -14,  // no edge could be built: a template the stored formats cannot hold
 };
 
 // Turns one 8-bit grey fingerprint image into a minutiae template. The
@@ -132,6 +132,7 @@ class OvModuleExtract : public OvTemplate, public ExtractionModuleBase {
  private:
   static TemplateLimits moduleLimits(const ExtractParams* params);
   int classifyPattern();
+  void traceRidges();
   bool detectorOutputsUsable() const;
   int failWith(int code);
 

@@ -56,10 +56,10 @@ int DactyraContext::initialize() {
     module_ = parts.createModule(extractParams_);
     identifyParams_ =
         std::make_unique<ParametrosComparacao>(ParametrosComparacao::identificationDefaults());
-    identifyParams_->p4 = kIdentifyThreshold;
+    identifyParams_->setThreshold(kIdentifyThreshold);
     verifyParams_ =
         std::make_unique<ParametrosComparacao>(ParametrosComparacao::verificationDefaults());
-    verifyParams_->p4 = kVerifyThreshold;
+    verifyParams_->setThreshold(kVerifyThreshold);
     engine_ = parts.createEngine(identifyParams_.get(), verifyParams_.get(),
                                  &extractParams_.limits, kArenaKiB);
     return OV_SUCCESS;
@@ -156,8 +156,8 @@ int DactyraContext::setParameters(std::unique_ptr<ParametrosComparacao>& record,
   try {
     const bool accepted = acceptableParameters(threshold, rotationMax);
     if (accepted) {
-      record->p4 = threshold;
-      record->p5 = rotationMax;
+      record->setThreshold(threshold);
+      record->setMaxRotation(rotationMax);
     } else {
       // The replacement exists before the old record goes.
       record = std::make_unique<ParametrosComparacao>(defaults());
@@ -181,15 +181,15 @@ int DactyraContext::setVerifyParameters(int threshold, int rotationMax) {
 
 int DactyraContext::getIdentifyParameters(int* threshold, int* rotationMax) {
   if (!identifyParams_) return OV_INTERNAL_ERROR;
-  *threshold = identifyParams_->p4;
-  *rotationMax = identifyParams_->p5;
+  *threshold = identifyParams_->threshold();
+  *rotationMax = identifyParams_->maxRotation();
   return OV_SUCCESS;
 }
 
 int DactyraContext::getVerifyParameters(int* threshold, int* rotationMax) {
   if (!verifyParams_) return OV_INTERNAL_ERROR;
-  *threshold = verifyParams_->p4;
-  *rotationMax = verifyParams_->p5;
+  *threshold = verifyParams_->threshold();
+  *rotationMax = verifyParams_->maxRotation();
   return OV_SUCCESS;
 }
 

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr char kVersionMajor = 6;
-constexpr char kVersionMinor = 0;
+constexpr char kVersionMajor = DACTYRA_VERSION_MAJOR;
+constexpr char kVersionMinor = DACTYRA_VERSION_MINOR;
 
 template <typename... Pointers>
 bool allSet(const Pointers*... pointers) {

@@ -1,10 +1,10 @@
 #include "matching/HistogramaRotacao.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 
-#include "matching/AngleMath.h"
+#include "templates/GeometryMath.h"
 
 int HistogramaRotacao::wrap(int rotation) {
   if (rotation > -180 && rotation <= 180) return rotation;  // what the matcher's tables hold

@@ -9,7 +9,7 @@ HistogramaTranslacao::HistogramaTranslacao(int width, int height)
       rows_(2 * width_ / 10),
       columns_(2 * height_ / 10),
       bins_(static_cast<size_t>(rows_) * columns_, 0) {
-  reinicia();
+  reset();
 }
 
 void HistogramaTranslacao::limpa() {
@@ -17,7 +17,7 @@ void HistogramaTranslacao::limpa() {
   count_ = 0;
 }
 
-void HistogramaTranslacao::reinicia() {
+void HistogramaTranslacao::reset() {
   limpa();
   minimumRow_ = static_cast<int16_t>(rows_);
   maximumRow_ = -1;

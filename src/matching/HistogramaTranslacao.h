@@ -5,7 +5,7 @@
 
 // Votes of segment pairs for a translation, in bins of 10 x 10 pixels covering
 // -W..W-1 by -H..H-1. Bins saturate at 255. The search bounds enclose every
-// bin used since construction or the last reinicia.
+// bin used since construction or the last reset.
 class HistogramaTranslacao {
  public:
   HistogramaTranslacao(int width, int height);
@@ -14,7 +14,7 @@ class HistogramaTranslacao {
   void limpa();
   // Clears the bins and the search bounds, so that a comparison does not
   // depend on the ones before it.
-  void reinicia();
+  void reset();
   // Translations outside the covered range are not counted.
   void adiciona(int tx, int ty);
   void remove(int tx, int ty);

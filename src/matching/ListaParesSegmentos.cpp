@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "matching/AngleMath.h"
+#include "templates/GeometryMath.h"
 
 ListaParesSegmentos::ListaParesSegmentos(int capacity)
     : items_(static_cast<size_t>(std::max(0, capacity))), capacity_(std::max(0, capacity)) {}
@@ -75,7 +75,7 @@ void ListaParesSegmentos::ordena(int mode) {
   }
 }
 
-void ListaParesSegmentos::removeTrocandoComUltimo(int i) {
+void ListaParesSegmentos::removeReplacingWithLast(int i) {
   items_[i] = items_[count_ - 1];
   --count_;
 }
@@ -83,7 +83,7 @@ void ListaParesSegmentos::removeTrocandoComUltimo(int i) {
 void ListaParesSegmentos::removePar(int probeSegment, int referenceSegment) {
   for (int i = 0; i < count_; ++i) {
     if (items_[i].probeSegment == probeSegment && items_[i].referenceSegment == referenceSegment) {
-      removeTrocandoComUltimo(i);
+      removeReplacingWithLast(i);
       return;
     }
   }
@@ -95,7 +95,8 @@ void ListaParesSegmentos::removeIndice(int i) {
   --count_;
 }
 
-void ListaParesSegmentos::defineJanelas(int windowMinimum, int windowWidth, int rotationTolerance) {
+void ListaParesSegmentos::setRotationWindows(int windowMinimum, int windowWidth,
+                                             int rotationTolerance) {
   windowMinimum_ = windowMinimum;
   windowWidth_ = windowWidth;
   rotationTolerance_ = std::clamp(rotationTolerance, 0, 179);

@@ -24,9 +24,9 @@ class ListaParesSegmentos {
   void ordena(int mode);
 
   // Replaces pair i by the last pair (the order filters rely on).
-  void removeTrocandoComUltimo(int i);
+  void removeReplacingWithLast(int i);
   // Walks the list once in order, removing each pair for which drop(pair)
-  // holds as removeTrocandoComUltimo does (the pair moved into the hole is
+  // holds as removeReplacingWithLast does (the pair moved into the hole is
   // the next one asked about); drop may edit a pair it keeps. Returns the
   // number removed.
   template <typename Drop>
@@ -34,7 +34,7 @@ class ListaParesSegmentos {
     int removed = 0;
     for (int i = 0; i < count_;) {
       if (drop(items_[i])) {
-        removeTrocandoComUltimo(i);
+        removeReplacingWithLast(i);
         ++removed;
       } else {
         ++i;
@@ -50,7 +50,7 @@ class ListaParesSegmentos {
   // Rotation windows: each rotation r collects the pairs within the rotation
   // tolerance of r; proximaJanela hands out the strongest window of each run
   // of windowWidth rotations that holds at least windowMinimum pairs.
-  void defineJanelas(int windowMinimum, int windowWidth, int rotationTolerance);
+  void setRotationWindows(int windowMinimum, int windowWidth, int rotationTolerance);
   void ordenaPorRotacao();
   bool proximaJanela(PicoTransformacao& peak, ListaParesSegmentos& destination);
 

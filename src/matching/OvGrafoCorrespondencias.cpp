@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/OvMaquinaVirtualBase.h"
-#include "matching/AngleMath.h"
 #include "matching/ArenaArrays.h"
 #include "matching/ResultadoComparacao.h"
+#include "platform/OvMaquinaVirtualBase.h"
 #include "templates/GeometryMath.h"
 #include "templates/OvTemplate.h"
 

@@ -10,10 +10,10 @@ void OvIdentificaLog::limpa() {
 void OvIdentificaLog::publica(int handle) {
   if (!platform) return;
   publicaEstatisticas(handle);
-  escreve(handle, "Filtrados conex\xE3o 1:   %3d segmentos", removedConnection1);
-  escreve(handle, "Filtrados Rot:         %3d segmentos", removedRotation);
-  escreve(handle, "Filtrados hist_trans:  %3d segmentos", removedHistTrans);
-  escreve(handle, "Filtrados conex\xE3o 2:   %3d segmentos", removedConnection2);
-  escreve(handle, "Filtrados Trans:       %3d segmentos", removedTranslation);
-  escreve(handle, "Filtrados conex\xE3o 3:   %3d segmentos", removedConnection3);
+  writeLine(handle, "Filtrados conex\xE3o 1:   %3d segmentos", removedConnection1);
+  writeLine(handle, "Filtrados Rot:         %3d segmentos", removedRotation);
+  writeLine(handle, "Filtrados hist_trans:  %3d segmentos", removedHistTrans);
+  writeLine(handle, "Filtrados conex\xE3o 2:   %3d segmentos", removedConnection2);
+  writeLine(handle, "Filtrados Trans:       %3d segmentos", removedTranslation);
+  writeLine(handle, "Filtrados conex\xE3o 3:   %3d segmentos", removedConnection3);
 }

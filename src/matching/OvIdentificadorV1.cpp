@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/OvMaquinaVirtualBase.h"
-#include "matching/AngleMath.h"
 #include "matching/ArenaArrays.h"
 #include "matching/OvRelatorErros.h"
+#include "platform/OvMaquinaVirtualBase.h"
+#include "templates/GeometryMath.h"
 #include "templates/OvTemplate.h"
 
 namespace {
@@ -77,7 +77,7 @@ OvIdentificadorV1::OvIdentificadorV1(OvMaquinaVirtualBase* platform, OvRelatorEr
     return_arena_array(*platform_, probeMinutiaCounts_, minutiaSlots_);
     throw;
   }
-  mainList_.defineJanelas(params_.p9, 8, params_.p7);
+  mainList_.setRotationWindows(params_.rotationPeakMinimum(), 8, params_.rotationTolerance());
 }
 
 OvIdentificadorV1::~OvIdentificadorV1() {
@@ -94,8 +94,8 @@ void OvIdentificadorV1::obtemParametros(ParametrosComparacao* out) const {
 
 int OvIdentificadorV1::ajustaLimiares(int value) {
   savedParams_ = params_;
-  const int threshold = params_.p15 != 0 ? value / params_.p15 : value;
-  params_.p9 = params_.p10 = threshold;
+  const int threshold = params_.segmentWeight() != 0 ? value / params_.segmentWeight() : value;
+  params_.setPeakMinimums(threshold);
   return threshold;
 }
 
@@ -103,14 +103,14 @@ void OvIdentificadorV1::restauraParametros() { params_ = savedParams_; }
 
 void OvIdentificadorV1::preparaTemplate(const OvTemplate& probe, int maxRotation,
                                         bool verification) {
-  tables_.prepara(probe, maxRotation, verification, params_, minutiaSlots_);
+  tables_.prepare(probe, maxRotation, verification, params_, minutiaSlots_);
 }
 
 bool OvIdentificadorV1::usableReference(const OvTemplate& reference, int i) const {
   const TemplateEdge& e = reference.edge(i);
   const int minutiae = std::min(reference.minutiaCount(), minutiaSlots_);
   return e.a < minutiae && e.b < minutiae && e.a != e.b && e.angle >= 0 &&
-         e.angle < TabelasSonda::kDirections && e.length >= 0 && e.length < lengthCount_;
+         e.angle < ProbeTables::kDirections && e.length >= 0 && e.length < lengthCount_;
 }
 
 void OvIdentificadorV1::geraPares(HistogramaRotacao& histogram, const OvTemplate&,
@@ -124,8 +124,8 @@ void OvIdentificadorV1::geraPares(HistogramaRotacao& histogram, const OvTemplate
     const int k = e.angle;
     const int r1 = positive_modulo(minutiae[e.a].angle - k, 360);
     const int r2 = positive_modulo(minutiae[e.b].angle - k - 180, 360);
-    const TabelasSonda::Interval range = tables_.interval(e.length);
-    const uint8_t* ridge = tables_.ridgeRow(TabelasSonda::ridgeRowOf(e.flag));
+    const ProbeTables::Interval range = tables_.interval(e.length);
+    const uint8_t* ridge = tables_.ridgeRow(ProbeTables::ridgeRowOf(e.flag));
     const uint8_t* first1 = tables_.firstEndRow(r1);
     const uint8_t* second2 = tables_.secondEndRow(r2);
     const uint8_t* first2 = tables_.firstEndRow(r2);
@@ -139,9 +139,9 @@ void OvIdentificadorV1::geraPares(HistogramaRotacao& histogram, const OvTemplate
       if ((directEnds | invertedEnds) == 0) continue;
       // A segment pair is direct when both tests pass: the list refuses the
       // repeat of its last pair.
-      if (directEnds && direct[j] != TabelasSonda::kEmpty) {
+      if (directEnds && direct[j] != ProbeTables::kEmpty) {
         if (mainList_.insere(j, i, false, direct[j])) histogram.adiciona(direct[j]);
-      } else if (invertedEnds && inverted[j] != TabelasSonda::kEmpty) {
+      } else if (invertedEnds && inverted[j] != ProbeTables::kEmpty) {
         if (mainList_.insere(j, i, true, inverted[j])) histogram.adiciona(inverted[j]);
       }
     }
@@ -152,14 +152,14 @@ bool OvIdentificadorV1::picoRotacao(HistogramaRotacao& histogram, PicoTransforma
                                     int n) const {
   int rawBin = 0, weightedSum = -1;
   histogram.procuraPico(peak, rawBin, weightedSum, n);
-  return weightedSum > params_.p9;
+  return weightedSum > params_.rotationPeakMinimum();
 }
 
 bool OvIdentificadorV1::picoTranslacao(const HistogramaTranslacao& histogram,
                                        PicoTransformacao& peak) const {
   int rawBin = 0, weightedSum = -1;
   histogram.procuraPico(peak.tx, peak.ty, rawBin, weightedSum);
-  return weightedSum > params_.p10;
+  return weightedSum > params_.translationPeakMinimum();
 }
 
 PairEnds OvIdentificadorV1::pairEnds(const ParSegmentos& pair, const OvTemplate& probe,
@@ -240,7 +240,8 @@ int OvIdentificadorV1::filtraConexaoAcumulador(ListaParesSegmentos& list, const 
 int OvIdentificadorV1::filtraRotacao(ListaParesSegmentos& list, int rotation) const {
   const int a = positive_modulo(rotation, 360);
   return list.removeWhere([&](const ParSegmentos& pair) {
-    return std::abs(rotationDifference(positive_modulo(pair.rotation, 360), a)) > params_.p7;
+    return std::abs(rotationDifference(positive_modulo(pair.rotation, 360), a)) >
+           params_.rotationTolerance();
   });
 }
 
@@ -267,8 +268,8 @@ int OvIdentificadorV1::filtraTransformacao(HistogramaTranslacao& histogram,
     const int tx = (pm[p.a].x + pm[p.b].x - rx) / 2;
     const int ty = (pm[p.a].y + pm[p.b].y - ry) / 2;
     const int64_t distance = int64_t{tx} * tx + int64_t{ty} * ty;
-    if (distance >= params_.p6 || tx < INT16_MIN || tx > INT16_MAX || ty < INT16_MIN ||
-        ty > INT16_MAX)
+    if (distance >= params_.translationBoundSquared() || tx < INT16_MIN || tx > INT16_MAX ||
+        ty < INT16_MIN || ty > INT16_MAX)
       return true;
     pair.tx = static_cast<int16_t>(tx);
     pair.ty = static_cast<int16_t>(ty);
@@ -281,7 +282,7 @@ int OvIdentificadorV1::filtraTranslacao(ListaParesSegmentos& list,
                                         const PicoTransformacao& peak) const {
   return list.removeWhere([&](const ParSegmentos& pair) {
     const int dx = pair.tx - peak.tx, dy = pair.ty - peak.ty;
-    return int64_t{dx} * dx + int64_t{dy} * dy > params_.p8;
+    return int64_t{dx} * dx + int64_t{dy} * dy > params_.translationToleranceSquared();
   });
 }
 
@@ -291,14 +292,15 @@ int OvIdentificadorV1::filtraTranslacaoRotacao(ListaParesSegmentos& list,
   return list.removeWhere([&](const ParSegmentos& pair) {
     const int dr = std::abs(rotationDifference(positive_modulo(pair.rotation, 360), peakRotation));
     const int dx = pair.tx - peak.tx, dy = pair.ty - peak.ty;
-    return dr > params_.p7 || int64_t{dx} * dx + int64_t{dy} * dy > params_.p8;
+    return dr > params_.rotationTolerance() ||
+           int64_t{dx} * dx + int64_t{dy} * dy > params_.translationToleranceSquared();
   });
 }
 
 bool OvIdentificadorV1::picoAcumulador(PicoTransformacao& peak) {
   int rawBin = 0, weightedSum = -1;
   accumulator().procuraPico(peak, rawBin, weightedSum);
-  return weightedSum > params_.p10;
+  return weightedSum > params_.translationPeakMinimum();
 }
 
 int OvIdentificadorV1::calculaPontuacao(const OvTemplate& probe, const OvTemplate& reference,
@@ -317,7 +319,8 @@ int OvIdentificadorV1::calculaPontuacao(const OvTemplate& probe, const OvTemplat
   log.matchedSegments = e;
   log.graph = &g;
   const int m = std::min(probe.minutiaCount(), reference.minutiaCount());
-  const int64_t weighted = int64_t{n} * params_.p16 + int64_t{e} * params_.p15;
+  const int64_t weighted =
+      int64_t{n} * params_.minutiaWeight() + int64_t{e} * params_.segmentWeight();
   const int64_t score = std::max<int64_t>(0, weighted) +
                         (m > 0 ? static_cast<int64_t>(static_cast<double>(n) / m * 10.0) : 0);
   log.score = static_cast<int32_t>(std::min<int64_t>(score, INT32_MAX));
@@ -344,7 +347,7 @@ int OvIdentificadorV1::identificaImpressao(const OvTemplate& probe, const OvTemp
 
   mainList_.limpa();
   identifyLog_.limpa();
-  translationHistogram_.reinicia();
+  translationHistogram_.reset();
   geraPares(rotationHistogram_, probe, reference);
 
   int scores[kPeakCandidates] = {};
@@ -367,10 +370,10 @@ int OvIdentificadorV1::identificaImpressao(const OvTemplate& probe, const OvTemp
     if (!picoTranslacao(translationHistogram_, peak)) continue;
 
     int score = 0;
-    if (workList_.count() >= params_.p12) {
+    if (workList_.count() >= params_.minimumPairs()) {
       identifyLog_.removedTranslation = filtraTranslacao(workList_, peak);
       identifyLog_.removedConnection3 = filtraConexao(workList_, probe, reference);
-      if (workList_.count() >= params_.p12)
+      if (workList_.count() >= params_.minimumPairs())
         score = calculaPontuacao(probe, reference, workList_, identifyLog_);
     }
     scores[n] = score;
@@ -412,7 +415,7 @@ int OvIdentificadorV1::identificaImpressaoUnica(const OvTemplate& probe,
   mainList_.limpa();
   identifyLog_.limpa();
   if (emptyTemplates(probe, candidate, "identificaImpressaoUnica")) return 0;
-  translationHistogram_.reinicia();
+  translationHistogram_.reset();
   geraPares(rotationHistogram_, probe, candidate);
   mainList_.copia(workList_);
   identifyLog_.initialListSize = workList_.count();
@@ -429,10 +432,10 @@ int OvIdentificadorV1::identificaImpressaoUnica(const OvTemplate& probe,
   if (!picoTranslacao(translationHistogram_, peak)) return 0;
 
   int score = 0;
-  if (workList_.count() >= params_.p12) {
+  if (workList_.count() >= params_.minimumPairs()) {
     identifyLog_.removedTranslation = filtraTranslacao(workList_, peak);
     identifyLog_.removedConnection3 = filtraConexao(workList_, probe, candidate);
-    if (workList_.count() >= params_.p12)
+    if (workList_.count() >= params_.minimumPairs())
       score = calculaPontuacao(probe, candidate, workList_, identifyLog_);
   }
   identifyLog_.rotation = peak.rotation;
@@ -457,7 +460,7 @@ int OvIdentificadorV1::windowComparison(const OvTemplate& probe, const OvTemplat
                                         OvResultadosLog& log, bool latent) {
   // The window forms generate no pairs, so the main list stays empty.
   mainList_.limpa();
-  mainList_.defineJanelas(params_.p9, 8, params_.p7);
+  mainList_.setRotationWindows(params_.rotationPeakMinimum(), 8, params_.rotationTolerance());
   mainList_.ordenaPorRotacao();
   ListaParesSegmentos& window = windowList();
   int best = 0;
@@ -465,11 +468,13 @@ int OvIdentificadorV1::windowComparison(const OvTemplate& probe, const OvTemplat
   while (mainList_.proximaJanela(peak, window)) {
     filtraTransformacao(translationHistogram_, window, peak.rotation, probe, reference);
     filtraConexaoTranslacao(translationHistogram_, window, probe, reference);
-    if (!picoTranslacao(translationHistogram_, peak) || window.count() < params_.p12) continue;
+    if (!picoTranslacao(translationHistogram_, peak) || window.count() < params_.minimumPairs())
+      continue;
     filtraTranslacao(window, peak);
     filtraConexao(window, probe, reference);
     const int score = calculaPontuacao(probe, reference, window, log);
-    const int value = latent ? log.matchedMinutiae * params_.p16 + log.matchedSegments * params_.p15
+    const int value = latent ? log.matchedMinutiae * params_.minutiaWeight() +
+                                   log.matchedSegments * params_.segmentWeight()
                              : score;
     if (value > best) {
       best = value;
@@ -497,8 +502,7 @@ int OvIdentificadorV1::identificaLatente(const OvTemplate& probe, const OvTempla
   return windowComparison(probe, reference, latentLog_, true);
 }
 
-ExportedPairs OvIdentificadorV1::exportaGrafo(const OvTemplate& probe,
-                                              const OvTemplate& reference) {
+ExportedPairs OvIdentificadorV1::exportGraph(const OvTemplate& probe, const OvTemplate& reference) {
   lastExport_ = graph_->exportaResultado(result_, probe, reference);
   return lastExport_;
 }

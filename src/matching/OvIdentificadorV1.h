@@ -13,8 +13,8 @@
 #include "matching/OvIdentificadorBase.h"
 #include "matching/OvVerificaLog.h"
 #include "matching/PicoTransformacao.h"
+#include "matching/ProbeTables.h"
 #include "matching/ResultadoComparacao.h"
-#include "matching/TabelasSonda.h"
 #include "templates/TemplateLimits.h"
 
 class OvMaquinaVirtualBase;
@@ -84,13 +84,13 @@ class OvIdentificadorV1 : public OvIdentificadorBase {
   OvIdentificaLatenteLog& latentLog() { return latentLog_; }
   ResultadoComparacao& result() { return result_; }
   // Exports the graph of the last scored candidate into the result block.
-  ExportedPairs exportaGrafo(const OvTemplate& probe, const OvTemplate& reference);
+  ExportedPairs exportGraph(const OvTemplate& probe, const OvTemplate& reference);
   // What the last export wrote.
   const ExportedPairs& lastExport() const { return lastExport_; }
   ListaParesSegmentos& mainList() { return mainList_; }
   ListaParesSegmentos& workList() { return workList_; }
   OvGrafoCorrespondencias& graph() { return *graph_; }
-  const TabelasSonda& tables() const { return tables_; }
+  const ProbeTables& tables() const { return tables_; }
   const TemplateLimits& limits() const { return limits_; }
   int minutiaSlots() const { return minutiaSlots_; }
   // The dormant accumulator and window list, made on first use.
@@ -135,7 +135,7 @@ class OvIdentificadorV1 : public OvIdentificadorBase {
   ListaParesSegmentos workList_;
   int minutiaSlots_;
   int lengthCount_;  // D, the frame diagonal
-  TabelasSonda tables_;
+  ProbeTables tables_;
   std::unique_ptr<OvGrafoCorrespondencias> graph_;
   OvMaquinaVirtualBase* platform_;
   uint8_t* probeMinutiaCounts_ = nullptr;

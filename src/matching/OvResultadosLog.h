@@ -31,6 +31,6 @@ class OvResultadosLog : public OvPublicavel {
   // The lines every log starts with.
   void publicaEstatisticas(int handle);
   // Formats one line and writes it to the handle.
-  void escreve(int handle, const char* format, int value) const;
-  void escreve(int handle, const char* format, int a, int b, int c) const;
+  void writeLine(int handle, const char* format, int value) const;
+  void writeLine(int handle, const char* format, int a, int b, int c) const;
 };

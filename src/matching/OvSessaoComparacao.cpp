@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/OvMaquinaVirtualIT.h"
 #include "matching/OvIdentificadorV1.h"
+#include "platform/OvMaquinaVirtualIT.h"
 #include "templates/OvTemplate.h"
 
 namespace {
@@ -59,14 +59,14 @@ int OvSessaoComparacao::verifica(const unsigned char* query, const unsigned char
   int result;
   try {
     matcher_->defineParametros(verifyParams_);
-    matcher_->preparaTemplate(*probe_, verifyParams_.p5, true);
-    result = matcher_->identificaImpressao(*probe_, *candidate_, verifyParams_.p5);
+    matcher_->preparaTemplate(*probe_, verifyParams_.maxRotation(), true);
+    result = matcher_->identificaImpressao(*probe_, *candidate_, verifyParams_.maxRotation());
   } catch (...) {
     return -7;
   }
   *score = result;
-  if (result >= verifyParams_.p4) return 2;
-  return refina(verifyParams_, result, score, true);
+  if (result >= verifyParams_.threshold()) return 2;
+  return refine(verifyParams_, result, score, true);
 }
 
 int OvSessaoComparacao::preparaIdentificacao(const unsigned char* query) {
@@ -76,7 +76,7 @@ int OvSessaoComparacao::preparaIdentificacao(const unsigned char* query) {
   if (!probe_->deserializa(query)) return -5;
   try {
     matcher_->defineParametros(identifyParams_);
-    matcher_->preparaTemplate(*probe_, identifyParams_.p5, false);
+    matcher_->preparaTemplate(*probe_, identifyParams_.maxRotation(), false);
   } catch (...) {
     return -7;
   }
@@ -96,14 +96,14 @@ int OvSessaoComparacao::identifica(const unsigned char* candidate, int* score) {
     // The matcher keeps the parameters of the preparation: a new maximum
     // rotation waits for the next one, while the threshold below is the
     // engine's own and applies at once.
-    matcher_->identificaImpressaoUnica(*probe_, *candidate_, identifyParams_.p5);
+    matcher_->identificaImpressaoUnica(*probe_, *candidate_, identifyParams_.maxRotation());
     result = matcher_->identifyLog().score;
   } catch (...) {
     return -7;
   }
   *score = result;
-  if (result >= identifyParams_.p4) return 2;
-  return refina(identifyParams_, result, score, false);
+  if (result >= identifyParams_.threshold()) return 2;
+  return refine(identifyParams_, result, score, false);
 }
 
 void OvSessaoComparacao::dropPendingExport() {
@@ -121,7 +121,7 @@ ResultadoComparacao* OvSessaoComparacao::resultadoVerificacao() {
 ResultadoComparacao* OvSessaoComparacao::identificationBlock() const {
   if (!matcher_->identifyLog().graph) return nullptr;
   if (!lastResult_) {
-    exported_ = matcher_->exportaGrafo(*probe_, *candidate_);
+    exported_ = matcher_->exportGraph(*probe_, *candidate_);
     lastResult_ = &matcher_->result();
   }
   return lastResult_;
@@ -148,10 +148,10 @@ MatchedPairs OvSessaoComparacao::matchedPairs(MatchOperation operation) const {
   return pairs;
 }
 
-int OvSessaoComparacao::refina(const ParametrosComparacao& params, int score, int* scoreOut,
+int OvSessaoComparacao::refine(const ParametrosComparacao& params, int score, int* scoreOut,
                                bool verification) {
   int count = 0;
-  if (params.p0 > 0 && score > params.p0) {
+  if (params.refinementGate() > 0 && score > params.refinementGate()) {
     // The matched minutiae of the comparison itself.
     const ResultadoComparacao* block =
         verification ? resultadoVerificacao() : resultadoIdentificacao();
@@ -165,11 +165,11 @@ int OvSessaoComparacao::refina(const ParametrosComparacao& params, int score, in
     }
   } else {
     const int m = std::min(probe_->minutiaCount(), candidate_->minutiaCount());
-    if (m <= params.p1)
+    if (m <= params.refineFromAllPairsUpTo())
       count = todosParesMinucias();
-    else if (m <= params.p2)
+    else if (m <= params.refineFromListUpTo())
       count = paresMinuciasDaLista();
-    else if (m <= params.p3)
+    else if (m <= params.refineFromGraphUpTo())
       count = paresMinuciasDoGrafo();
     else
       return 0;
@@ -178,7 +178,7 @@ int OvSessaoComparacao::refina(const ParametrosComparacao& params, int score, in
   const int bonus = bonusCristas(count);
   ridgeBonus_ = bonus;
   *scoreOut = score + bonus;
-  return score + bonus > params.p4 ? 2 : 0;
+  return score + bonus > params.threshold() ? 2 : 0;
 }
 
 ResultadoComparacao& OvSessaoComparacao::refinementBlock() {

@@ -63,7 +63,7 @@ class OvSessaoComparacao : public ComparisonEngineBase {
  private:
   // Refinement of a score that missed the threshold, for records that ask for
   // it (p0..p3); 2 or 0.
-  int refina(const ParametrosComparacao& params, int score, int* scoreOut, bool verification);
+  int refine(const ParametrosComparacao& params, int score, int* scoreOut, bool verification);
   // Refinement candidates: minutia pairs (probe from element 0, reference
   // from element 12288 of the candidate block); their count.
   int todosParesMinucias();

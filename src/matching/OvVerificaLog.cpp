@@ -8,7 +8,7 @@ void OvVerificaLog::limpa() {
 void OvVerificaLog::publica(int handle) {
   if (!platform) return;
   publicaEstatisticas(handle);
-  escreve(handle, "Filtrados conex\xE3o 1:   %3d segmentos", removedConnection1);
-  escreve(handle, "Filtrados RT:          %3d segmentos", removedRT);
-  escreve(handle, "Filtrados conex\xE3o 2:   %3d segmentos", removedConnection2);
+  writeLine(handle, "Filtrados conex\xE3o 1:   %3d segmentos", removedConnection1);
+  writeLine(handle, "Filtrados RT:          %3d segmentos", removedRT);
+  writeLine(handle, "Filtrados conex\xE3o 2:   %3d segmentos", removedConnection2);
 }

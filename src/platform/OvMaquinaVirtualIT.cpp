@@ -9,27 +9,15 @@
 #include <cstring>
 #include <new>
 
+#include "platform/Console.h"
+
 namespace {
 
+// Pi of the sine and cosine tables: the value of templates/GeometryMath.h,
+// which lies above this folder.
 constexpr double kPi = 3.141592653589793;
 constexpr std::align_val_t kArenaAlignment{16};
 constexpr int kHead = 0;
-
-// The console shows plain ASCII: the accented Windows-1252 letters of the
-// Portuguese texts lose their accents, other unprintable bytes become '?'.
-char foldForConsole(unsigned char c) {
-  switch (c) {
-    case 0xE0: case 0xE1: case 0xE2: case 0xE3: return 'a';
-    case 0xE7: return 'c';
-    case 0xE9: case 0xEA: return 'e';
-    case 0xED: return 'i';
-    case 0xF3: case 0xF5: return 'o';
-    case 0xFA: return 'u';
-    default: break;
-  }
-  if (c == '\n' || (c >= 0x20 && c < 0x7F)) return static_cast<char>(c);
-  return '?';
-}
 
 int reduceDegrees(int16_t degrees) { return ((degrees % 360) + 360) % 360; }
 
@@ -340,12 +328,7 @@ int OvMaquinaVirtualIT::contaArquivosAbertos() { return openFiles_; }
 
 // ---- Console, time, trigonometry ---------------------------------------------
 
-void OvMaquinaVirtualIT::escreveConsole(const char* text, int n) {
-  if (!text) return;
-  for (int i = 0; i < n && text[i] != '\0'; ++i) {
-    std::fputc(foldForConsole(static_cast<unsigned char>(text[i])), stdout);
-  }
-}
+void OvMaquinaVirtualIT::escreveConsole(const char* text, int n) { console_write(text, n); }
 
 int OvMaquinaVirtualIT::leInteiroConsole(int* out) {
   if (!out) return 0;

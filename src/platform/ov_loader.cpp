@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
+#include "platform/Console.h"
 #include "platform/ov_module.h"
 
 namespace {
@@ -30,7 +30,7 @@ bool trusted(const struct stat& st) {
 }
 
 void refuse(const std::string& path, const char* why) {
-  std::fprintf(stderr, "dactyra: capture plug-in not loaded (%s): %s\n", why, path.c_str());
+  console_print("dactyra: capture plug-in not loaded (%s): %s\n", why, path.c_str());
 }
 
 class SystemLoader : public LoaderApi {

@@ -19,5 +19,5 @@ class LoaderApi {
 // The process's own loader. Plug-ins are the regular files "CapPlugin*.so"
 // (symbolic links skipped) of a folder that, like each file, belongs to root or
 // the effective user and is writable by neither group nor others; refusals are
-// reported on standard error.
+// reported on the library's console.
 LoaderApi& system_loader();

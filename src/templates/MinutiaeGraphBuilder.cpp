@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "templates/GeometryMath.h"
 #include "templates/NearestList.h"
 #include "templates/OvTemplate.h"
 
@@ -24,9 +25,8 @@ int edgeDirection(int x1, int y1, int x2, int y2) {
   const int dy = y2 - y1;
   if (dy == 0) return 0;
   if (dx == 0) return 90;
-  const float v = std::atan2(static_cast<float>(dy), static_cast<float>(dx)) * 57.295827f;
-  const int magnitude = static_cast<int>(std::fabs(v) + 0.5f);
-  const int h = v < 0 ? -magnitude : magnitude;
+  const int h = roundHalfAwayFromZero(std::atan2(static_cast<float>(dy), static_cast<float>(dx)) *
+                                      kEdgeDegreesPerRadian);
   const int direction = h > 0 ? 180 - h : std::abs(h);
   return direction == 180 ? 0 : direction;
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "templates/GeometryMath.h"
 #include "templates/MinutiaeGraphBuilder.h"
 #include "templates/RegistroSerializadores.h"
 
@@ -18,12 +19,6 @@ constexpr int32_t kDefaultEdges = 1500;
 // Edge ends are 16-bit; the edge capacity is kept within reason as well.
 constexpr int32_t kMaxMinutiaCapacity = 65535;
 constexpr int32_t kMaxEdgeCapacity = 1 << 20;
-constexpr float kDegreesPerRadian = 57.295827f;
-
-int round_half_away(float v) {
-  const float t = std::trunc(std::fabs(v) + 0.5f);
-  return static_cast<int>(v < 0 ? -t : t);
-}
 
 // Minutiae far outside any frame (records accept negative positions) must
 // not wrap a length negative.
@@ -379,7 +374,7 @@ void OvTemplate::computeEdgeGeometry(int e) {
     g.angle = 0;
   } else {
     const float q = static_cast<float>(dy) / static_cast<float>(dx);
-    const int h = round_half_away(std::atan(q) * kDegreesPerRadian);
+    const int h = roundHalfAwayFromZero(std::atan(q) * kEdgeDegreesPerRadian);
     g.angle = static_cast<int16_t>(h > 0 ? 180 - h : -h);
   }
 }
@@ -403,7 +398,7 @@ void OvTemplate::computeEdgeDirection(int e) {
   } else {
     const float t = static_cast<float>(std::atan2(static_cast<double>(q.y - p.y),
                                                   static_cast<double>(q.x - p.x)));
-    const int h = round_half_away(t * kDegreesPerRadian);
+    const int h = roundHalfAwayFromZero(t * kEdgeDegreesPerRadian);
     int angle = h > 0 ? 180 - h : -h;
     if (angle == 180) angle = 0;
     g.angle = static_cast<int16_t>(angle);

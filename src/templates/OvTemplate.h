@@ -113,6 +113,16 @@ class OvTemplate : public OvSerializavel {
   const RidgeLine& ridgeLine(int i) const { return (*ridgeLines_)[i]; }
   // Replaces the ridge lines (ids as given).
   void setRidgeLines(std::vector<RidgeLine> lines);
+  // Replaces the polylines with the simplified traced ridges, one polyline
+  // per ridge in list order, stopping at the store's capacities (a ridge cut
+  // short at the point cap keeps the vertices stored).
+  void buildPolylines();
+  // Once: when the template has no ridge lines, draws polyline i into ridge
+  // line i + 1, points every minutia with a ridge flag and one of these
+  // lines at that line's last point, and clears ridgeLinesPrepared so the
+  // new lines get prepared again. A template that has ridge lines keeps
+  // them, even when its polylines have changed since.
+  void buildRidgeLines();
 
   // Bulk operations.
   // Empties every count, the traced ridges and the ridge lines; resets

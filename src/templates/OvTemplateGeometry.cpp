@@ -8,30 +8,6 @@
 #include "templates/GeometryMath.h"
 #include "templates/OvTemplate.h"
 
-int roundHalfTowardZero(double v) {
-  const double magnitude = std::fabs(v);
-  double t = std::trunc(magnitude);
-  if (magnitude - t > 0.5) t += 1.0;
-  return static_cast<int>(v < 0 ? -t : t);
-}
-
-int directionDegrees(double x1, double y1, double x2, double y2) {
-  if (x1 == x2) return 90;
-  int h = roundHalfTowardZero(std::atan2(y1 - y2, x1 - x2) * 57.29577951308232);
-  if (h < 0) h += 360;
-  return h;
-}
-
-int directionDegrees(int x1, int y1, int x2, int y2) {
-  return directionDegrees(static_cast<double>(x1), static_cast<double>(y1),
-                          static_cast<double>(x2), static_cast<double>(y2));
-}
-
-int directionDegrees(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  return directionDegrees(static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2),
-                          static_cast<int>(y2));
-}
-
 void OvTemplate::normalize() {
   for (int i = 0; i < minutiaCount_; ++i) {
     if (minutiae_[i].angle == 360) minutiae_[i].angle = 0;

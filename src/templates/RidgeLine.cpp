@@ -1,14 +1,136 @@
 #include "templates/RidgeLine.h"
 
-bool RidgeLine::addPoint(const RidgeLinePoint& p) {
-  if (count_ >= capacity()) return false;
-  for (int i = 0; i < count_; ++i) {
-    if (points_[i].x == p.x && points_[i].y == p.y) return false;
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
+
+#include "templates/RidgeLabels.h"
+
+namespace {
+
+constexpr size_t kFirstRoom = 16;
+
+}  // namespace
+
+// The positions a line holds, for drawing: a polyline read from a record may
+// run back and forth over the same pixels, and a scan of the held points for
+// each pixel would make that quadratic. Open addressing over twice the
+// line's capacity, so it never fills.
+class RidgeLine::PositionIndex {
+ public:
+  explicit PositionIndex(const std::vector<RidgeLinePoint>& held) {
+    for (const RidgeLinePoint& p : held) insert(p.x, p.y);
   }
-  RidgeLinePoint& stored = points_[count_];
-  stored = p;
+
+  // False when the position was held already.
+  bool insert(int16_t x, int16_t y) {
+    const uint64_t key = kOccupied | (uint64_t{static_cast<uint16_t>(x)} << 16) | static_cast<uint16_t>(y);
+    for (size_t slot = hash(key);; slot = (slot + 1) % kSlots) {
+      if (slots_[slot] == key) return false;
+      if (slots_[slot] == 0) {
+        slots_[slot] = key;
+        return true;
+      }
+    }
+  }
+
+ private:
+  static constexpr size_t kSlots = 2048;
+  static constexpr uint64_t kOccupied = uint64_t{1} << 32;
+  static_assert(kSlots >= 2 * RidgeLine::kCapacity, "the index must never fill");
+
+  static size_t hash(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 53) % kSlots; }
+
+  std::array<uint64_t, kSlots> slots_{};
+};
+
+void RidgeLine::append(const RidgeLinePoint& p) {
+  if (points_.size() == points_.capacity())
+    points_.reserve(std::min<size_t>(std::max(kFirstRoom, 2 * points_.size()), kCapacity));
+  RidgeLinePoint& stored = points_.emplace_back(p);
   stored.lineId = static_cast<int16_t>(id);
-  stored.pointIndex = static_cast<int16_t>(count_);
-  ++count_;
+  stored.pointIndex = static_cast<int16_t>(points_.size() - 1);
+}
+
+bool RidgeLine::addPoint(const RidgeLinePoint& p) {
+  if (count() >= kCapacity) return false;
+  for (const RidgeLinePoint& held : points_)
+    if (held.x == p.x && held.y == p.y) return false;
+  append(p);
   return true;
 }
+
+bool RidgeLine::addIndexed(const RidgeLinePoint& p, PositionIndex& held) {
+  if (count() >= kCapacity || !held.insert(p.x, p.y)) return false;
+  append(p);
+  return true;
+}
+
+void RidgeLine::drawSegment(const RidgeLinePoint& from, const RidgeLinePoint& to) {
+  PositionIndex held(points_);
+  drawIndexed(from, to, held);
+}
+
+void RidgeLine::drawIndexed(const RidgeLinePoint& from, const RidgeLinePoint& to, PositionIndex& held) {
+  if (from.x == to.x && from.y == to.y) return;
+  const double dx = to.x - from.x, dy = to.y - from.y;
+  const double length = std::sqrt(dx * dx + dy * dy);
+  // The angle form, not dx / L: from (0, 0) to (4, 3) the fifth pixel is
+  // (3, 3), as 5 sin t falls just below 4.
+  const double t = std::atan2(dx, dy);
+  const double sinT = std::sin(t), cosT = std::cos(t);
+  addIndexed(from, held);
+  int previousX = from.x, previousY = from.y;
+  for (int i = 1; i <= length && count() < kCapacity; ++i) {
+    const int x = static_cast<int>(from.x + i * sinT);
+    const int y = static_cast<int>(from.y + i * cosT);
+    if (x == previousX && y == previousY) continue;
+    RidgeLinePoint pixel;
+    pixel.x = static_cast<int16_t>(x);
+    pixel.y = static_cast<int16_t>(y);
+    addIndexed(pixel, held);
+    previousX = x;
+    previousY = y;
+  }
+  addIndexed(to, held);
+}
+
+void RidgeLine::drawPolyline(const PolylinePoint* vertices, int first, int last) {
+  PositionIndex held(points_);
+  auto at = [vertices](int k) {
+    RidgeLinePoint p;
+    p.x = vertices[k].x;
+    p.y = vertices[k].y;
+    return p;
+  };
+  for (int k = first + 1; k <= last && count() < kCapacity; ++k) drawIndexed(at(k - 1), at(k), held);
+}
+
+void RidgeLine::clearLinks() { clear_links(points_); }
+
+void RidgeLine::clearLabel(int value) { clear_label(points_, value); }
+
+void RidgeLine::swapSides() {
+  for (RidgeLinePoint& p : points_) {
+    std::swap(p.sideALine, p.sideBLine);
+    std::swap(p.sideAPoint, p.sideBPoint);
+    std::swap(p.sideASet, p.sideBSet);
+  }
+}
+
+bool RidgeLine::nearEnd(int i, int margin) const { return !(i - margin > 0 && i + margin < count()); }
+
+int RidgeLine::countLinked() const { return count_linked(points_); }
+
+void RidgeLine::collectNeighbourIds(std::set<int>& ids) const {
+  ids.clear();
+  for (const RidgeLinePoint& p : points_) {
+    if (p.sideASet) ids.insert(p.sideALine);
+    if (p.sideBSet) ids.insert(p.sideBLine);
+  }
+}
+
+void RidgeLine::collectLabels(std::set<int>& labels) const { collect_labels(points_, labels); }
+
+void RidgeLine::dropRareLabels(int threshold) { drop_rare_labels(points_, threshold); }

@@ -1,6 +1,10 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <set>
 #include <vector>
+
+#include "templates/Polyline.h"
 
 // A pixel of a ridge line, with optional links to the neighbouring ridge lines
 // on its two sides and to the point it matched in another template.
@@ -21,25 +25,64 @@ struct RidgeLinePoint {
   bool isLinked() const { return label != -1 && link != -1; }
 };
 
-// A polyline rasterised into a chain of at most 1000 distinct pixels.
+// A polyline rasterised into a chain of at most 1000 distinct pixels, which
+// the matcher's ridge refinement walks. Its side links are filled by the
+// refinement's preparation, its labels and links by its comparison.
+//
+// The points are held in a list that grows as they are added, up to the
+// capacity; a line costs what it holds, not the whole capacity.
 class RidgeLine {
  public:
   static constexpr int kCapacity = 1000;
 
-  RidgeLine() : points_(kCapacity) {}
-
-  // Stores a copy stamped with this line's id and the next index; refused
-  // when the line is full or already holds the position.
+  // Stores a copy stamped with this line's id (low 16 bits) and the next
+  // index, every other field as given; refused when the line is full or
+  // already holds the position.
   bool addPoint(const RidgeLinePoint& p);
 
-  int count() const { return count_; }
-  int capacity() const { return static_cast<int>(points_.size()); }
-  RidgeLinePoint& point(int i) { return points_[i]; }
-  const RidgeLinePoint& point(int i) const { return points_[i]; }
+  // Adds `from`, each new pixel of the segment from `from` to `to`, then
+  // `to`: pixel i (for i = 1 up to the length L) is (from.x + i sin t,
+  // from.y + i cos t) truncated, with t = atan2(dx, dy) in double precision.
+  // Nothing when both share a position. Pixels already held are refused, so
+  // consecutive segments share their joint once; drawing stops when the line
+  // is full.
+  void drawSegment(const RidgeLinePoint& from, const RidgeLinePoint& to);
+  // Draws the segments between the vertices first..last of `vertices`,
+  // which must hold them; a single vertex adds nothing.
+  void drawPolyline(const PolylinePoint* vertices, int first, int last);
+
+  // label and link become -1 on every point.
+  void clearLinks();
+  // label and link become -1 on every point whose label equals value.
+  void clearLabel(int value);
+  // Exchanges side A (line, point, flag) with side B on every point.
+  void swapSides();
+  // True when i lies within `margin` points of either end (false only when
+  // i - margin > 0 and i + margin < count()).
+  bool nearEnd(int i, int margin) const;
+  // Points whose label and link are both set.
+  int countLinked() const;
+  // Empties `ids`, then inserts the line named by every set side.
+  void collectNeighbourIds(std::set<int>& ids) const;
+  // Empties `labels`, then inserts every label other than -1 and -10.
+  void collectLabels(std::set<int>& labels) const;
+  // Clears label and link on the points of every label (other than -1 and
+  // -10) that at most `threshold` points carry.
+  void dropRareLabels(int threshold);
+
+  int count() const { return static_cast<int>(points_.size()); }
+  int capacity() const { return kCapacity; }
+  RidgeLinePoint& point(int i) { return points_[static_cast<size_t>(i)]; }
+  const RidgeLinePoint& point(int i) const { return points_[static_cast<size_t>(i)]; }
 
   int32_t id = 0;
 
  private:
-  int32_t count_ = 0;
+  class PositionIndex;
+
+  void append(const RidgeLinePoint& p);
+  bool addIndexed(const RidgeLinePoint& p, PositionIndex& held);
+  void drawIndexed(const RidgeLinePoint& from, const RidgeLinePoint& to, PositionIndex& held);
+
   std::vector<RidgeLinePoint> points_;
 };

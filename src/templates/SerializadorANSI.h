@@ -3,11 +3,11 @@
 // A record written here holds one finger view with every template minutia
 // (cores and deltas as ridge endings) and the library's segment list.
 #include "templates/FmrAnsiRecord.h"
-#include "templates/SerializadorFMR.h"
+#include "templates/FmrSerializer.h"
 
-class SerializadorANSI : public SerializadorFMR {
+class SerializadorANSI : public FmrSerializer {
  public:
-  SerializadorANSI() : SerializadorFMR(FmrStandard::Ansi2004) {}
+  SerializadorANSI() : FmrSerializer(FmrStandard::Ansi2004) {}
 
   int formato() const override;
   uint8_t* serializa(const OvTemplate& tpl, uint8_t* buffer, int* size) const override;

@@ -83,7 +83,7 @@ bool SerializadorISO::readBlock(OvTemplate& tpl, uint16_t type, const uint8_t* d
                                 int xResolution, int yResolution) const {
   if (type == kFmrBlockCoreDelta)
     return leBlocoCoreDelta(tpl, data, length, xResolution, yResolution);
-  return SerializadorFMR::readBlock(tpl, type, data, length, xResolution, yResolution);
+  return FmrSerializer::readBlock(tpl, type, data, length, xResolution, yResolution);
 }
 
 bool SerializadorISO::leBlocoCoreDelta(OvTemplate& tpl, const uint8_t* data, size_t length,

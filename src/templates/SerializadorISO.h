@@ -4,11 +4,11 @@
 // endings and bifurcations, a core and delta block (type 2) and the library's
 // segment list (type 0x1001) carrying the minutiae graph.
 #include "templates/FmrIsoRecord.h"
-#include "templates/SerializadorFMR.h"
+#include "templates/FmrSerializer.h"
 
-class SerializadorISO : public SerializadorFMR {
+class SerializadorISO : public FmrSerializer {
  public:
-  SerializadorISO() : SerializadorFMR(FmrStandard::Iso2005) {}
+  SerializadorISO() : FmrSerializer(FmrStandard::Iso2005) {}
 
   int formato() const override;
   uint8_t* serializa(const OvTemplate& tpl, uint8_t* buffer, int* size) const override;

@@ -187,7 +187,13 @@ struct RunawayCase {
 class BitmapRunaway : public ::testing::TestWithParam<RunawayCase> {};
 
 TEST_P(BitmapRunaway, WritesOutsideTheImageAreRefused) {
-  EXPECT_EQ(load(runLength(8, 4, 2, GetParam().data)).code, BMP_READ_BAD_PIXELS);
+  const std::string file = runLength(8, 4, 2, GetParam().data);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(load(file).code, BMP_READ_BAD_PIXELS);
+  // The decoder's code goes to the library's console, never to standard error.
+  EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("erro: -", 0), 0u);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(

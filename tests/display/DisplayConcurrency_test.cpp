@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "DisplayPictures.h"
-#include "display/BiometricDisplay.h"
 #include "dactyra.h"
+#include "display/BiometricDisplay.h"
 
 namespace {
 

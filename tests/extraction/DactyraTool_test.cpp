@@ -122,7 +122,8 @@ TEST_F(DactyraTool, UsageErrorsExitWith2) {
 }
 
 TEST_F(DactyraTool, VersionAndHelpExitWith0) {
-  EXPECT_EQ(run("--version").output, "dactyra 6.0\n");
+  EXPECT_EQ(run("--version").output, "dactyra " + std::to_string(DACTYRA_VERSION_MAJOR) + "." +
+                                         std::to_string(DACTYRA_VERSION_MINOR) + "\n");
   for (const char* command : {"extract", "convert", "info", "verify", "identify", "eval"}) {
     const ToolRun r = run(std::string(command) + " --help");
     EXPECT_EQ(r.exitCode, 0) << command;

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "DetectorFixtures.h"
@@ -200,6 +204,100 @@ TEST_F(ModuleFixture, ImagesOfEachKind) {
   EXPECT_EQ(module->getImage(OvModuleExtract::kQualityImage, &pixels, &width, &height), -11);
 }
 
+// Vertical stripes 3 pixels wide every 8 from column 3 (centres 4, 12, ..,
+// 60) over 64 x 64 pixels; the stripe at 12 breaks off over rows 30..39.
+std::vector<unsigned char> broken_stripes() {
+  std::vector<std::string> rows(64, std::string(64, '.'));
+  for (int y = 0; y < 64; ++y)
+    for (int x = 3; x + 3 <= 64; x += 8)
+      if (x != 11 || y < 30 || y > 39) rows[y].replace(static_cast<size_t>(x), 3, "###");
+  return dactyra::test::binary_from_rows(rows);
+}
+
+TEST_F(ModuleFixture, TracingStoresRidgesPolylinesAndTheMinutiaeTies) {
+  for (const bool centre : {false, true}) {
+    SCOPED_TRACE(centre ? "centred" : "in place");
+    ExtractParams p = context_params();
+    p.traceRidges = 1;
+    p.centre = centre;
+    build(p);
+    detector->binary = broken_stripes();
+    // Below the upper part's last point, above the lower part's first, and
+    // between two ridges, away from any end.
+    detector->minutiae = {{12, 31, 0, 0.9}, {12, 38, 32, 0.9}, {36, 20, 0, 0.9}};
+    ASSERT_EQ(extract(64, 64), 1);
+    const int shift = centre ? (500 - 64) / 2 : 0;
+
+    // Ridges in the order their first points are met, row by row: the eight
+    // stripes from the top, then the lower part of the broken one.
+    const std::vector<TemplateRidge>& ridges = *module->tracedRidges();
+    ASSERT_EQ(ridges.size(), 9u);
+    ASSERT_EQ(module->polylineCount(), 9);
+    for (int r = 0; r < 9; ++r) {
+      const int x = (r < 8 ? 4 + 8 * r : 12) + shift;
+      const int first = (r < 8 ? 0 : 40) + shift, last = (r == 1 ? 29 : 63) + shift;
+      EXPECT_EQ(ridges[r].ridgeId, r + 1);
+      ASSERT_EQ(ridges[r].pointCount(), last - first + 1);
+      const PolylineRange range = module->polylineRanges()[r];
+      ASSERT_EQ(range.last - range.first, 1);  // straight: its two ends only
+      const PolylinePoint a = module->polylinePoints()[range.first], b = module->polylinePoints()[range.last];
+      EXPECT_EQ(std::make_tuple(a.x, a.y, b.x, b.y), std::make_tuple(x, first, x, last)) << r;
+    }
+    for (int i = 0; i < module->minutiaCount(); ++i) {
+      const TemplateMinutia& m = module->minutia(i);
+      const int expectedLine = m.y == 31 + shift ? 2 : m.y == 38 + shift ? 9 : 0;
+      EXPECT_EQ(m.ridgeLine, expectedLine) << m.y;
+      EXPECT_EQ(m.ridgeFlag, expectedLine == 2 ? 29 : 0) << m.y;
+    }
+
+    // Format 3 carries the polylines and the ties.
+    std::vector<unsigned char> buffer(8192);
+    int size = static_cast<int>(buffer.size());
+    ASSERT_EQ(module->exportTemplate(buffer.data(), &size, kFormat3), 1);
+    OvTemplate back(nullptr);
+    ASSERT_NE(back.deserializa(buffer.data(), static_cast<size_t>(size)), nullptr);
+    EXPECT_EQ(back.polylineCount(), 9);
+    EXPECT_EQ(back.polylinePointCount(), module->polylinePointCount());
+    int tied = 0;
+    for (int i = 0; i < back.minutiaCount(); ++i) tied += back.minutia(i).ridgeLine != 0 ? 1 : 0;
+    EXPECT_EQ(tied, 2);
+  }
+}
+
+TEST_F(ModuleFixture, ContextsTraceNoRidges) {
+  detector->binary = broken_stripes();
+  detector->minutiae = {{12, 31, 0, 0.9}, {36, 20, 0, 0.9}};
+  ASSERT_EQ(extract(64, 64), 1);
+  EXPECT_TRUE(module->tracedRidges()->empty());
+  EXPECT_EQ(module->polylineCount(), 0);
+  EXPECT_EQ(module->minutia(0).ridgeLine, 0);
+}
+
+TEST_F(ModuleFixture, RidgeImageDrawsTheLinesOfThePolylines) {
+  detector->minutiae = grid_minutiae(4);
+  ASSERT_EQ(extract(40, 40), 1);
+  // A line of 12 points down column 5, one of 4 points (too short to show),
+  // and one running out of the image.
+  const PolylinePoint points[] = {{5, 2}, {5, 13}, {20, 20}, {23, 20}, {30, 35}, {45, 35}};
+  const PolylineRange ranges[] = {{0, 1}, {2, 3}, {4, 5}};
+  ASSERT_TRUE(module->setPolylines(points, 6, ranges, 3));
+  const unsigned char* pixels = nullptr;
+  int width = 0, height = 0;
+  ASSERT_EQ(module->getImage(OvModuleExtract::kRidgeImage, &pixels, &width, &height), 1);
+  EXPECT_EQ(module->ridgeLineCount(), 3);
+  ASSERT_EQ(width, 40);
+  std::vector<std::pair<int, int>> lit;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (pixels[y * width + x] == 255) lit.emplace_back(x, y);
+  std::vector<std::pair<int, int>> expected;
+  for (int y = 2; y <= 13; ++y) expected.emplace_back(5, y);
+  for (int x = 30; x <= 39; ++x) expected.emplace_back(x, 35);
+  std::sort(expected.begin(), expected.end(),
+            [](auto a, auto b) { return std::make_pair(a.second, a.first) < std::make_pair(b.second, b.first); });
+  EXPECT_EQ(lit, expected);
+}
+
 TEST(OvModuleExtractLimits, MinutiaCeilingIsAppliedBeforeTheArraysAreMade) {
   OvModuleExtract defaults(nullptr, nullptr);
   EXPECT_EQ(defaults.limits().maxMinutiae, 1000);  // the module default asks for 1024
@@ -298,7 +396,7 @@ TEST_F(ModuleFixture, BorderMinutiaeAreDroppedOnTheDetectorsBinaryImage) {
   for (int i = 0; i < 2; ++i) EXPECT_FALSE(module->minutia(i).x == 33 && module->minutia(i).angle == 0);
 }
 
-TEST_F(ModuleFixture, ImageWhoseMinutiaeAllLieAtTheBorderIsRefused) {
+TEST_F(ModuleFixture, ImageThatLeavesNoEdgeIsRefused) {
   detector->binary.assign(64 * 64, 255);  // no ridge anywhere: every minutia goes
   detector->minutiae = grid_minutiae(4);
   EXPECT_EQ(extract(64, 64), -14);
@@ -306,6 +404,25 @@ TEST_F(ModuleFixture, ImageWhoseMinutiaeAllLieAtTheBorderIsRefused) {
   detector->binary.clear();
   detector->minutiae = {{30, 30, 0, 0.9}};  // one minutia: no edge
   EXPECT_EQ(extract(64, 64), -14);
+  EXPECT_EQ(module->minutiaCount(), 0);
+}
+
+TEST(TemplatesWithoutEdges, AreRefusedByTheWritersTheRefusalSpares) {
+  // What an export of such a template would meet, reported to the caller as
+  // a buffer that is too small.
+  std::vector<uint8_t> buffer(4096);
+  OvTemplate empty;
+  int size = static_cast<int>(buffer.size());
+  EXPECT_EQ(writeTemplateById(empty, buffer.data(), &size, kFormat1), nullptr);
+  OvTemplate single;
+  TemplateMinutia m;
+  m.x = 30;
+  m.y = 30;
+  m.type = 1;
+  single.addUniqueMinutia(m);
+  ASSERT_EQ(single.edgeCount(), 0);
+  size = static_cast<int>(buffer.size());
+  EXPECT_EQ(writeTemplateById(single, buffer.data(), &size, kFormat3), nullptr);
 }
 
 TEST_F(ModuleFixture, ExtractionIsDeterministic) {

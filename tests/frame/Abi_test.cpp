@@ -73,7 +73,8 @@ TEST(Abi, EveryExportResolves) {
   char major = 0, minor = 0;
   ASSERT_NE(version, nullptr);
   EXPECT_EQ(version(&major, &minor), 0);
-  EXPECT_EQ(major, 6);
+  EXPECT_EQ(major, DACTYRA_VERSION_MAJOR);
+  EXPECT_EQ(minor, DACTYRA_VERSION_MINOR);
   dlclose(library);
 }
 

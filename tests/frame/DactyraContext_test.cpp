@@ -110,8 +110,9 @@ TEST_F(DactyraContextTest, ExtractTranslatesModuleResults) {
   struct Case {
     int extractResult, exportResult, expected;
   };
-  const Case cases[] = {{-5, 1, -115}, {-2, 1, -108},  {-3, 1, -108}, {-4, 1, -108},
-                        {-13, 1, -108}, {0, 1, -108},  {1, -10, -114}, {1, -1, -113}};
+  const Case cases[] = {{-5, 1, -115},  {-2, 1, -108}, {-3, 1, -108},  {-4, 1, -108},
+                        {-13, 1, -108}, {-14, 1, -108}, {0, 1, -108}, {1, -10, -114},
+                        {1, -1, -113}};
   for (const Case& c : cases) {
     parts.module->extractResult = c.extractResult;
     parts.module->exportResult = c.exportResult;

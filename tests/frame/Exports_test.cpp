@@ -231,8 +231,8 @@ TEST_F(ExportsTest, AContextThatCannotBeBuiltLeavesItsSlotEmpty) {
 TEST_F(ExportsTest, VersionAndBase64NeedNoInitialisation) {
   char major = 0, minor = 1;
   EXPECT_EQ(OvGetDactyraVersion(&major, &minor), 0);
-  EXPECT_EQ(major, 6);
-  EXPECT_EQ(minor, 0);
+  EXPECT_EQ(major, DACTYRA_VERSION_MAJOR);
+  EXPECT_EQ(minor, DACTYRA_VERSION_MINOR);
   EXPECT_EQ(OvGetDactyraVersion(nullptr, &minor), OV_NULL_POINTER);
   EXPECT_EQ(OvGetDactyraVersion(&major, nullptr), OV_NULL_POINTER);
 

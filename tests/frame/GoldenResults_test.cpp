@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -16,8 +18,8 @@
 
 namespace {
 
-constexpr uint64_t kTemplatesChecksum = 0xef64073ffba1d872;
-constexpr uint64_t kScoresChecksum = 0xdc2556398e55a6c6;
+constexpr uint64_t kTemplatesChecksum = 0x2fef4de38fe982c9;
+constexpr uint64_t kScoresChecksum = 0x66235e5750954dea;
 
 using dactyra::test::SyntheticPrint;
 
@@ -47,24 +49,77 @@ struct Impression {
   int finger;  // index into the masters
   int left, top;
   int width, height;
+  int resolution;  // declared to the library
 };
 
-// Two fingers, each a tall master print cut into three impressions: one at
-// the top, one shifted a little, and one whose common area with the first
-// lies about 330 pixels lower, as when a finger is pressed at opposite ends
-// of a sensor.
+// A print of wavy ridges with seeded ridge endings and forks (phase
+// singularities), inside an ellipse on a noisy background.
+SyntheticPrint wavy_finger(int width, int height, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  struct Singularity {
+    double x, y, sense;
+  };
+  std::vector<Singularity> singularities;
+  for (int i = 0; i < 50; ++i)
+    singularities.push_back({30 + (width - 60) * unit(rng), 30 + (height - 60) * unit(rng),
+                             unit(rng) < 0.5 ? 1.0 : -1.0});
+  dactyra::test::PrintStyle style;
+  style.period = 9.5;
+  style.amplitude = 50;
+  style.noise = 10;
+  style.seed = seed;
+  const double k = 2 * 3.14159265358979323846 / style.period;
+  const double cx = width / 2.0, cy = height / 2.0;
+  return dactyra::test::render_phase(
+      width, height,
+      [&](double x, double y) {
+        double v = k * (x + 14 * std::sin(y / 70.0));
+        for (const Singularity& s : singularities) v += s.sense * std::atan2(y - s.y, x - s.x);
+        return v;
+      },
+      style,
+      [&](double x, double y) {
+        const double dx = (x - cx) / (cx - 6), dy = (y - cy) / (cy - 6);
+        return dx * dx + dy * dy <= 1.0;
+      });
+}
+
+// A dry print: near-vertical ridges broken into dashes by gaps of 11 pixels.
+SyntheticPrint dry_finger(int width, int height, uint32_t seed) {
+  dactyra::test::PrintStyle style;
+  style.period = 9.5;
+  style.amplitude = 50;
+  style.noise = 6;
+  style.seed = seed;
+  SyntheticPrint p =
+      dactyra::test::make_random_minutiae_print(width, height, 4.0, 40, 60, seed, style);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if ((y + 23 * (x / 10)) % 41 < 11) p.pixels[static_cast<size_t>(y) * width + x] = 178;
+  return p;
+}
+
+// Three fingers, each a tall master print cut into impressions: one at the
+// top, one shifted a little, and one whose common area with the first lies
+// about 330 pixels lower, as when a finger is pressed at opposite ends of a
+// sensor. One more impression is declared at 569 dpi, so it is resampled.
 std::vector<SyntheticPrint> masters() {
   dactyra::test::PrintStyle style;
   style.period = 9.5;
   style.amplitude = 55;
+  style.noise = 8;
+  style.seed = 3;
   return {dactyra::test::make_random_minutiae_print(320, 840, 20.0, 60, 52, 7, style),
-          dactyra::test::make_random_minutiae_print(320, 840, 115.0, 60, 52, 29, style)};
+          wavy_finger(320, 840, 29), dry_finger(320, 840, 41)};
 }
 
 constexpr Impression kImpressions[] = {
-    {"A top", 0, 0, 0, 300, 500},      {"A shifted", 0, 14, 36, 300, 500},
-    {"A low", 0, 6, 330, 300, 500},    {"B top", 1, 10, 0, 300, 500},
-    {"B shifted", 1, 0, 48, 300, 500}, {"B low", 1, 12, 320, 300, 500},
+    {"A top", 0, 0, 0, 300, 500, 500},      {"A shifted", 0, 14, 36, 300, 500, 500},
+    {"A low", 0, 6, 330, 300, 500, 500},    {"B top", 1, 10, 0, 300, 500, 500},
+    {"B shifted", 1, 0, 48, 300, 500, 500}, {"B low", 1, 12, 320, 300, 500, 500},
+    {"B at 569 dpi", 1, 4, 150, 296, 560, 569},
+    {"C top", 2, 0, 0, 300, 500, 500},      {"C shifted", 2, 16, 30, 300, 500, 500},
 };
 
 std::vector<unsigned char> cut(const SyntheticPrint& master, const Impression& at) {
@@ -89,7 +144,8 @@ TEST_F(GoldenResults, TemplatesAndScoresOfTheSeededPrintsStayTheSame) {
     const std::vector<unsigned char> pixels = cut(prints[at.finger], at);
     std::vector<unsigned char> templ(4096);
     int size = static_cast<int>(templ.size());
-    ASSERT_GE(OvExtract(pixels.data(), at.width, at.height, 500, templ.data(), &size, 0), 0)
+    ASSERT_GE(OvExtract(pixels.data(), at.width, at.height, at.resolution, templ.data(), &size, 0),
+              0)
         << at.name;
     templ.resize(static_cast<size_t>(size));
     templatesHash = fnv1a(templ.data(), templ.size(), templatesHash);

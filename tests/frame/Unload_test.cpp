@@ -10,6 +10,11 @@
 #include <cstdlib>
 #include <new>
 
+// The replacement operators below take their blocks from malloc and give them
+// back with free, which is what this warning (raised once the sanitizers
+// inline them) objects to.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace {
 
 // Addresses allocated while tracking and not yet freed. Only the child

@@ -1,8 +1,8 @@
 // Runs the whole extraction pipeline (resampling, detector, quality,
 // selection, border filter, graph) on arbitrary small images at arbitrary
 // resolutions with the contexts' settings, with or without the optional
-// frequency-domain enhancement and singular points, and checks the template
-// it leaves.
+// frequency-domain enhancement, singular points and ridge tracing, and checks
+// the template it leaves.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int height = 1 + data[1] % 200;
   const int resolution = 40 + (data[2] | (data[3] << 8)) % 1200;
   const bool smooth = data[4] & 1;
-  const int stages = (data[4] >> 1) & 3;  // 1 enhancement, 2 singular points
+  const int stages = (data[4] >> 1) & 7;  // 1 enhancement, 2 singular points, 4 ridge tracing
+  const bool traced = stages & 4;
   data += 5;
   size -= 5;
 
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       pixels[static_cast<size_t>(y) * width + x] = data[i % size];
     }
 
-  static OvModuleExtract* modules[4] = {};
+  static OvModuleExtract* modules[8] = {};
   if (!modules[stages]) {
     ExtractParams p;
     p.minQuality = 2;
@@ -38,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     p.limits = {500, 500, 100, 1000};
     p.fftEnhance = stages & 1;
     p.singularPoints = (stages >> 1) & 1;
+    p.traceRidges = (stages >> 2) & 1;
     modules[stages] = new OvModuleExtract(&p, nullptr);
   }
   OvModuleExtract& module = *modules[stages];
@@ -58,7 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::abort();
     for (int i = 0; i < module.edgeCount(); ++i)
       if (module.edge(i).a >= module.minutiaCount() || module.edge(i).b >= module.minutiaCount()) std::abort();
-    std::vector<unsigned char> out(16384);
+    const int ridges = static_cast<int>(module.tracedRidges()->size());
+    if (!traced && (ridges != 0 || module.polylineCount() != 0)) std::abort();
+    if (module.polylineCount() != ridges) std::abort();
+    for (int i = 0; i < module.minutiaCount(); ++i)
+      if (module.minutia(i).ridgeLine < 0 || module.minutia(i).ridgeLine > ridges) std::abort();
+    // Room for the largest format 3 record: 100 minutiae, 1000 edges and a
+    // full polyline store.
+    static std::vector<unsigned char> out(13 + 9 * 100 + 5 * 1000 + 4 * 32767 + 4 * 10000);
     int capacity = static_cast<int>(out.size());
     if (module.exportTemplate(out.data(), &capacity, 3) != 1) std::abort();
   } else if (result != -2 && result != -3 && result != -5 && result != -13 && result != -14) {

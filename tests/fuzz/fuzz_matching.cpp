@@ -9,8 +9,8 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/OvMaquinaVirtualIT.h"
 #include "matching/OvIdentificadorV1.h"
+#include "platform/OvMaquinaVirtualIT.h"
 #include "templates/OvTemplate.h"
 
 namespace {
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int single = matcher.identificaImpressaoUnica(probe, candidate, params.p5);
   if (single < 0) std::abort();
   if (matcher.identifyLog().graph) {
-    const ExportedPairs written = matcher.exportaGrafo(probe, candidate);
+    const ExportedPairs written = matcher.exportGraph(probe, candidate);
     if (written.minutiae > ResultadoComparacao::kMinutiaPairs ||
         written.segments > ResultadoComparacao::kSegmentPairs)
       std::abort();

@@ -1,8 +1,8 @@
 // Reads arbitrary bytes through the serialiser registry (recognise, then read)
 // into a conversion template and a comparison-engine template, with the
-// buffer's real length; whatever is read must be usable by the matcher and
-// must write in every format without harm, and whatever is written both
-// templates must read again.
+// buffer's real length; whatever is read must be usable by the matcher, must
+// write in every format without harm, whatever is written both templates
+// must read again, and its polylines (format 3) must draw into ridge lines.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,6 +21,16 @@ void check_usable(const OvTemplate& t) {
     if (e > 0 && t.edge(e - 1).length > g.length) std::abort();
   }
   if (t.minutiaCount() > t.limits().maxMinutiae) std::abort();
+}
+
+// Ridge lines drawn from the polylines read: one per polyline, within the cap.
+void check_ridge_lines(OvTemplate& t) {
+  t.buildRidgeLines();
+  if (t.ridgeLineCount() != t.polylineCount()) std::abort();
+  for (int i = 0; i < t.ridgeLineCount(); ++i) {
+    const RidgeLine& line = t.ridgeLine(i);
+    if (line.id != i + 1 || line.count() > RidgeLine::kCapacity) std::abort();
+  }
 }
 
 }  // namespace
@@ -48,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (back->deserializa(out.data(), static_cast<size_t>(written)) == nullptr) std::abort();
       }
     }
+    check_ridge_lines(*t);
   }
   return 0;
 }

@@ -79,7 +79,7 @@ TEST(HistogramaTranslacao, SearchesStrictlyInsideTheBounds) {
   wide.limpa();
   wide.adiciona(0, 20);
   EXPECT_EQ(peakOf(wide).weightedSum, 3);  // earlier bounds still apply
-  wide.reinicia();
+  wide.reset();
   wide.adiciona(0, 20);
   EXPECT_EQ(peakOf(wide).weightedSum, -1);  // a fresh comparison starts narrow
 }

@@ -50,7 +50,7 @@ TEST(ListaParesSegmentos, SortsByProbeThenReferenceSegment) {
 TEST(ListaParesSegmentos, RemovalMovesTheLastPairIntoTheHole) {
   ListaParesSegmentos list(10);
   for (int i = 0; i < 5; ++i) list.insere(i, i, false, 0);
-  list.removeTrocandoComUltimo(1);
+  list.removeReplacingWithLast(1);
   EXPECT_EQ(probeSegments(list), (std::vector<int>{0, 4, 2, 3}));
   list.removeIndice(0);
   EXPECT_EQ(probeSegments(list), (std::vector<int>{4, 2, 3}));
@@ -87,7 +87,7 @@ TEST(ListaParesSegmentos, RotationWindowsHandOutTheStrongestRotation) {
   ListaParesSegmentos list(100), window(100);
   for (int i = 0; i < 6; ++i) list.insere(i, 0, false, 30);
   for (int i = 0; i < 3; ++i) list.insere(10 + i, 1, false, -100);
-  list.defineJanelas(5, 8, 2);
+  list.setRotationWindows(5, 8, 2);
   list.ordenaPorRotacao();
   PicoTransformacao peak;
   ASSERT_TRUE(list.proximaJanela(peak, window));

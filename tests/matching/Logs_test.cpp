@@ -5,10 +5,10 @@
 #include <sstream>
 #include <string>
 
-#include "platform/OvMaquinaVirtualIT.h"
 #include "matching/OvIdentificaLatenteLog.h"
 #include "matching/OvIdentificaLog.h"
 #include "matching/OvVerificaLog.h"
+#include "platform/OvMaquinaVirtualIT.h"
 
 namespace {
 

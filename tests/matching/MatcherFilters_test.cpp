@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "TemplateFixtures.h"
-#include "platform/OvMaquinaVirtualIT.h"
 #include "matching/OvIdentificadorV1.h"
+#include "platform/OvMaquinaVirtualIT.h"
 
 namespace dactyra::test {
 namespace {
@@ -78,22 +78,48 @@ TEST_F(MatcherSteps, TransformationRotatesReferenceEndsInFixedPoint) {
   EXPECT_EQ(histogram.valor(-2, -1), 1);
 }
 
-TEST_F(MatcherSteps, TranslationBoundsAreStrict) {
-  // r = 0 keeps the reference as it is: the translation is the midpoint offset.
-  auto reference = make_template({minutia_at(100, 100, 0), minutia_at(120, 100, 0)},
-                                 {edge_of(0, 1, 0, 20)});
-  auto exactly300 = make_template({minutia_at(400, 100, 0), minutia_at(420, 100, 0)},
-                                  {edge_of(0, 1, 0, 20)});
-  auto under300 = make_template({minutia_at(399, 100, 0), minutia_at(420, 100, 0)},
-                                {edge_of(0, 1, 0, 20)});
+TEST_F(MatcherSteps, TranslationBoundKeepsBelow500PixelsAndInsideTheHistogram) {
+  // p6 = 250000. At r = 0 the reference stays as it is, and the translation
+  // is the offset of the probe segment from the reference segment: (tx, ty)
+  // with the reference's ends at (x, y) and (x, y + 20).
+  const struct {
+    int x, y, tx, ty;
+    bool kept;
+  } cases[] = {
+      {0, 100, 499, 0, true},     {0, 100, 500, 0, false},    {499, 100, -499, 0, true},
+      {500, 100, -500, 0, false}, {100, 0, 0, 499, true},     {100, 0, 0, 500, false},
+      {100, 499, 0, -499, true},  {100, 500, 0, -500, false}, {0, 0, 354, 353, true},
+      {0, 0, 354, 354, false},  // 354^2 + 353^2 = 249925; 354^2 + 354^2 = 250632
+  };
   HistogramaTranslacao histogram(500, 500);
-  list().limpa();
-  list().insere(0, 0, false, 0);
-  EXPECT_EQ(matcher->filtraTransformacao(histogram, list(), 0, *exactly300, *reference), 1);
-  list().insere(0, 0, false, 0);
-  EXPECT_EQ(matcher->filtraTransformacao(histogram, list(), 0, *under300, *reference), 0);
-  EXPECT_EQ(list()[0].tx, 299);
+  for (const auto& c : cases) {
+    auto reference = make_template({minutia_at(c.x, c.y, 0), minutia_at(c.x, c.y + 20, 0)},
+                                   {edge_of(0, 1, 90, 20)});
+    auto probe = make_template(
+        {minutia_at(c.x + c.tx, c.y + c.ty, 0), minutia_at(c.x + c.tx, c.y + c.ty + 20, 0)},
+        {edge_of(0, 1, 90, 20)});
+    list().limpa();
+    list().insere(0, 0, false, 0);
+    EXPECT_EQ(matcher->filtraTransformacao(histogram, list(), 0, *probe, *reference),
+              c.kept ? 0 : 1)
+        << c.tx << ", " << c.ty;
+    if (!c.kept) continue;
+    EXPECT_EQ(list()[0].tx, c.tx);
+    EXPECT_EQ(list()[0].ty, c.ty);
+    // The vote lands in a bin of the -500..499 grid, which holds it.
+    EXPECT_EQ(histogram.contagem(), 1) << c.tx << ", " << c.ty;
+    EXPECT_EQ(histogram.valor(c.tx, c.ty), 1) << c.tx << ", " << c.ty;
+  }
+  // Every kept vote fell within the histogram's rows and columns.
+  EXPECT_GE(histogram.minimumRow(), 0);
+  EXPECT_LT(histogram.maximumRow(), histogram.rows());
+  EXPECT_GE(histogram.minimumColumn(), 0);
+  EXPECT_LT(histogram.maximumColumn(), histogram.columns());
+  EXPECT_EQ(histogram.minimumRow(), 0);  // tx = -499
+  EXPECT_EQ(histogram.maximumRow(), 99);  // tx = 499
+}
 
+TEST_F(MatcherSteps, TranslationToleranceAroundThePeakIsInclusive) {
   // p8 = 400: a squared distance of 400 stays, 401 goes.
   ParSegmentos kept{}, dropped{};
   kept.tx = 20;

@@ -11,11 +11,11 @@
 
 #include "support/SyntheticFinger.h"
 #include "TemplateFixtures.h"
-#include "platform/OvMaquinaVirtualIT.h"
 #include "matching/OvIdentificaLog.h"
 #include "matching/OvIdentificadorV1.h"
 #include "matching/OvSessaoComparacao.h"
 #include "matching/OvVerificaLog.h"
+#include "platform/OvMaquinaVirtualIT.h"
 
 namespace dactyra::test {
 namespace {
@@ -41,24 +41,12 @@ int circular_distance(int a, int b) {
   return std::min(d, 360 - d);
 }
 
-Impression exact(int rotation, int tx, int ty) {
-  Impression how;
-  how.rotation = rotation;
-  how.tx = tx;
-  how.ty = ty;
-  how.positionJitter = 0;
-  how.angleJitter = 0;
-  how.dropRate = 0;
-  how.spuriousRate = 0;
-  return how;
-}
-
 TEST(MatcherKit, RotationPeakFollowsTheSenseOfTheTurn) {
   // The probe is the finger turned 20 degrees counter-clockwise: rotation
   // probe - reference = +20, and no translation left.
   const Finger finger = make_finger(11, 40);
-  const auto reference = format_one_record(make_impression(finger, exact(0, 0, 0), 1));
-  const auto probe = format_one_record(make_impression(finger, exact(20, 0, 0), 1));
+  const auto reference = format_one_record(make_impression(finger, exact_impression(0, 0, 0), 1));
+  const auto probe = format_one_record(make_impression(finger, exact_impression(20, 0, 0), 1));
   auto engine = context_engine();
   int score = 0;
   ASSERT_EQ(engine->preparaIdentificacao(probe.data()), 1);
@@ -70,14 +58,14 @@ TEST(MatcherKit, RotationPeakFollowsTheSenseOfTheTurn) {
 
 TEST(MatcherKit, RigidTransformsMatchAtEveryRotation) {
   const Finger finger = make_finger(21, 40);
-  const auto reference = format_one_record(make_impression(finger, exact(0, 0, 0), 1));
+  const auto reference = format_one_record(make_impression(finger, exact_impression(0, 0, 0), 1));
   auto engine = context_engine();
   const int translations[][2] = {{0, 0}, {25, -20}, {-40, 15}};
   int lowest = 1 << 30;
   for (int rotation = -150; rotation <= 180; rotation += 15) {
     for (const auto& t : translations) {
       const auto probe =
-          format_one_record(make_impression(finger, exact(rotation, t[0], t[1]), 1));
+          format_one_record(make_impression(finger, exact_impression(rotation, t[0], t[1]), 1));
       int score = 0;
       ASSERT_EQ(engine->preparaIdentificacao(probe.data()), 1);
       EXPECT_EQ(engine->identifica(reference.data(), &score), 2) << rotation;

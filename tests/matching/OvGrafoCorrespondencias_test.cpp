@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "TemplateFixtures.h"
-#include "platform/OvMaquinaVirtualIT.h"
 #include "matching/ResultadoComparacao.h"
+#include "platform/OvMaquinaVirtualIT.h"
 
 namespace dactyra::test {
 namespace {

@@ -6,10 +6,10 @@
 
 #include "support/SyntheticFinger.h"
 #include "TemplateFixtures.h"
-#include "platform/OvMaquinaVirtualIT.h"
 #include "matching/OvIdentificaLog.h"
 #include "matching/OvIdentificadorV1.h"
 #include "matching/OvVerificaLog.h"
+#include "platform/OvMaquinaVirtualIT.h"
 
 namespace dactyra::test {
 namespace {
@@ -56,7 +56,8 @@ TEST(OvSessaoComparacao, IdentificationResultIsExportedOnceAndOnlyAfterScoring) 
   if (!engine.identifyLog().graph) {
     EXPECT_EQ(engine.resultadoIdentificacao(), nullptr);
   }
-  EXPECT_EQ(engine.matchedPairs(MatchOperation::kIdentification).block == nullptr, engine.identifyLog().graph == nullptr);
+  EXPECT_EQ(engine.matchedPairs(MatchOperation::kIdentification).block == nullptr,
+            engine.identifyLog().graph == nullptr);
 
   ASSERT_EQ(engine.identifica(r.mate.data(), &score), 2);
   ResultadoComparacao& block = engine.matcher().result();

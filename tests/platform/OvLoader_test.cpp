@@ -41,9 +41,22 @@ TEST_F(PluginFolder, ListsTrustedPluginFilesInByteOrder) {
   file("CapPluginGroup.so", 0664);
   ASSERT_EQ(symlink((folder + "/CapPluginA.so").c_str(), (folder + "/CapPluginLink.so").c_str()), 0);
   mkdir((folder + "/CapPluginDir.so").c_str(), 0755);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   EXPECT_EQ(loader.listPlugins(folder),
             (std::vector<std::string>{folder + "/CapPluginA.so", folder + "/CapPluginB.so",
                                       folder + "/CapPluginb.so"}));
+  // Each refusal is one line on the library's console; the host's standard
+  // error is left alone.
+  const std::string console = testing::internal::GetCapturedStdout();
+  EXPECT_NE(
+      console.find("not loaded (owned or writable by others): " + folder + "/CapPluginGroup.so\n"),
+      std::string::npos)
+      << console;
+  EXPECT_NE(console.find("not loaded (symbolic link): " + folder + "/CapPluginLink.so\n"),
+            std::string::npos)
+      << console;
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(PluginFolder, AFolderOthersMayWriteIsRefused) {

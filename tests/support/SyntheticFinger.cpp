@@ -44,6 +44,18 @@ int KitRandom::uniform(int lo, int hi) {
 
 double KitRandom::unit() { return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0); }
 
+Impression exact_impression(int rotation, int tx, int ty) {
+  Impression how;
+  how.rotation = rotation;
+  how.tx = tx;
+  how.ty = ty;
+  how.positionJitter = 0;
+  how.angleJitter = 0;
+  how.dropRate = 0;
+  how.spuriousRate = 0;
+  return how;
+}
+
 TemplateLimits kit_frame() {
   TemplateLimits frame;
   frame.maxWidth = 500;
@@ -82,18 +94,24 @@ Finger make_finger(uint64_t seed, int count, int minimumSeparation) {
   return finger;
 }
 
+void impression_position(int x, int y, const Impression& how, int& outX, int& outY) {
+  const TemplateLimits frame = kit_frame();
+  const double cx = frame.maxWidth / 2, cy = frame.maxHeight / 2;
+  const double c = std::cos(how.rotation * kPi / 180), s = std::sin(how.rotation * kPi / 180);
+  const double dx = x - cx, dy = y - cy;
+  // Counter-clockwise in the picture, y pointing down.
+  outX = static_cast<int>(std::lround(cx + c * dx + s * dy)) + how.tx;
+  outY = static_cast<int>(std::lround(cy - s * dx + c * dy)) + how.ty;
+}
+
 std::vector<TemplateMinutia> make_impression(const Finger& finger, const Impression& how,
                                              uint64_t seed) {
   KitRandom random(seed);
   const TemplateLimits frame = kit_frame();
-  const double cx = frame.maxWidth / 2, cy = frame.maxHeight / 2;
-  const double c = std::cos(how.rotation * kPi / 180), s = std::sin(how.rotation * kPi / 180);
   std::vector<TemplateMinutia> seen;
   auto place = [&](TemplateMinutia m) {
-    const double dx = m.x - cx, dy = m.y - cy;
-    // Counter-clockwise in the picture, y pointing down.
-    const int x = static_cast<int>(std::lround(cx + c * dx + s * dy)) + how.tx;
-    const int y = static_cast<int>(std::lround(cy - s * dx + c * dy)) + how.ty;
+    int x = 0, y = 0;
+    impression_position(m.x, m.y, how, x, y);
     if (!inside_frame(x, y, frame)) return;
     m.x = static_cast<int16_t>(x);
     m.y = static_cast<int16_t>(y);

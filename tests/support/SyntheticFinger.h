@@ -50,6 +50,9 @@ struct Impression {
   double typeFlipRate = 0.0;   // share of the seen minutiae read as the other type
 };
 
+// An impression without noise: turned and moved, nothing dropped or added.
+Impression exact_impression(int rotation, int tx, int ty);
+
 // The frame every kit template lives in: the context's.
 TemplateLimits kit_frame();
 
@@ -57,6 +60,9 @@ TemplateLimits kit_frame();
 // directions following a smooth ridge flow, no two closer than
 // `minimumSeparation` pixels (fewer minutiae when the area runs out of room).
 Finger make_finger(uint64_t seed, int count, int minimumSeparation = 10);
+// Where an impression puts a finger point, jitter and distortion aside:
+// turned by how.rotation about the frame centre, then moved by (tx, ty).
+void impression_position(int x, int y, const Impression& how, int& outX, int& outY);
 // One impression; minutiae that leave the frame are lost.
 std::vector<TemplateMinutia> make_impression(const Finger& finger, const Impression& how,
                                              uint64_t seed);

@@ -6,6 +6,7 @@
 #include "extraction/ExtractParams.h"
 #include "extraction/OvModuleExtract.h"
 #include "extraction/ExtractionModuleBase.h"
+#include "templates/RegistroSerializadores.h"
 
 // An extraction module built as a context builds its own, with chosen
 // settings. One thread at a time.
@@ -14,9 +15,10 @@ class StageExtractor {
   explicit StageExtractor(const ExtractParams& params);
 
   // Extracts the image at the forced resolution (else the file's, else 500
-  // dpi) into a format 1 template; the result is 1 or the module's negative
-  // code.
-  Extraction extract(const GreyImage& image, int forcedDpi);
+  // dpi) into a template of the given format (1, the FVC run's, or 3, which
+  // carries the polylines of traced ridges); the result is 1 or the module's
+  // negative code.
+  Extraction extract(const GreyImage& image, int forcedDpi, int formatId = kFormat1);
 
   // The module, with the template and the working image of the last
   // extraction.

@@ -20,6 +20,8 @@ const std::vector<StageOption>& stage_options() {
          std::memcpy(p.classifierDataPath, prefix.data(), n);
          p.classifierDataPath[n] = '\0';
        }},
+      {"--trace", nullptr, "ridge tracing; draw writes format 3, which carries the polylines",
+       [](ExtractParams& p, const std::string&) { p.traceRidges = 1; }},
   };
   return options;
 }

@@ -9,8 +9,11 @@
 // over the working image: the library's display draws the minutiae (cores
 // and deltas among them), and the tool rings cores in red and marks deltas
 // with orange triangles. With --classify, eval also lists the pattern class of
-// every impression and how well each finger's impressions agree. Exit codes: 0 success, 2 usage error, 3 unreadable
-// input or failed extraction.
+// every impression and how well each finger's impressions agree. With
+// --trace, draw writes the template in format 3 and draws the polylines it
+// carries, read back from it, in green, ringing the minutiae tied to a traced
+// ridge in yellow (eval keeps format 1). Exit codes: 0 success, 2 usage
+// error, 3 unreadable input or failed extraction.
 #include <cmath>
 #include <filesystem>
 #include <iostream>
@@ -29,6 +32,7 @@
 #include "StageExtractor.h"
 #include "Stages.h"
 #include "dactyra.h"
+#include "templates/OvTemplate.h"
 
 namespace {
 
@@ -86,9 +90,9 @@ class Marker {
  public:
   explicit Marker(ColourPicture& picture) : p_(picture) {}
 
-  void dot(int x, int y, unsigned char r, unsigned char g, unsigned char b) {
-    for (int dy = 0; dy < 2; ++dy)
-      for (int dx = 0; dx < 2; ++dx) {
+  void dot(int x, int y, unsigned char r, unsigned char g, unsigned char b, int size = 2) {
+    for (int dy = 0; dy < size; ++dy)
+      for (int dx = 0; dx < size; ++dx) {
         const int px = x + dx, py = y + dy;
         if (px < 0 || py < 0 || px >= p_.width || py >= p_.height) continue;
         unsigned char* c = &p_.bgr[3 * (static_cast<size_t>(py) * p_.width + px)];
@@ -97,11 +101,20 @@ class Marker {
         c[2] = r;
       }
   }
-  void line(double x0, double y0, double x1, double y1, unsigned char r, unsigned char g, unsigned char b) {
+  void line(double x0, double y0, double x1, double y1, unsigned char r, unsigned char g, unsigned char b,
+            int size = 2) {
     const int steps = static_cast<int>(std::ceil(std::hypot(x1 - x0, y1 - y0))) + 1;
     for (int i = 0; i <= steps; ++i) {
       const double t = static_cast<double>(i) / steps;
-      dot(static_cast<int>(std::lround(x0 + t * (x1 - x0))), static_cast<int>(std::lround(y0 + t * (y1 - y0))), r, g, b);
+      dot(static_cast<int>(std::lround(x0 + t * (x1 - x0))), static_cast<int>(std::lround(y0 + t * (y1 - y0))), r, g, b,
+          size);
+    }
+  }
+  void ring(int x, int y, double radius, unsigned char r, unsigned char g, unsigned char b) {
+    for (int i = 0; i < 60; ++i) {
+      const double a = i * 2 * M_PI / 60, c = (i + 1) * 2 * M_PI / 60;
+      line(x + radius * std::cos(a), y + radius * std::sin(a), x + radius * std::cos(c), y + radius * std::sin(c), r, g,
+           b, 1);
     }
   }
   // A red ring with a cross at its centre.
@@ -130,6 +143,36 @@ class Marker {
   ColourPicture& p_;
 };
 
+// Draws the polylines of a format 3 template, as read back from it, in green
+// (vertices lighter) and rings the minutiae tied to a traced ridge
+// in yellow; returns the counts for the report line.
+std::string draw_polylines(const std::vector<unsigned char>& templ, const OvModuleExtract& module, Marker& marker) {
+  OvTemplate read(nullptr);
+  if (!read.deserializa(templ.data(), templ.size()))
+    throw LibraryError("the traced template does not read back");
+  const int dx = module.offsetX(), dy = module.offsetY();
+  for (int k = 0; k < read.polylineCount(); ++k) {
+    const PolylineRange range = read.polylineRanges()[k];
+    for (int i = range.first; i <= range.last; ++i) {
+      const PolylinePoint p = read.polylinePoints()[i];
+      if (i > range.first) {
+        const PolylinePoint q = read.polylinePoints()[i - 1];
+        marker.line(q.x - dx, q.y - dy, p.x - dx, p.y - dy, 0, 190, 0, 1);
+      }
+      marker.dot(p.x - dx, p.y - dy, 150, 255, 150, 1);
+    }
+  }
+  int tied = 0;
+  for (int i = 0; i < read.minutiaCount(); ++i) {
+    const TemplateMinutia& m = read.minutia(i);
+    if (m.ridgeLine == 0) continue;
+    marker.ring(m.x - dx, m.y - dy, 6, 255, 220, 0);
+    ++tied;
+  }
+  return "; " + std::to_string(read.polylineCount()) + " polylines of " + std::to_string(read.polylinePointCount()) +
+         " vertices, " + std::to_string(tied) + " minutiae tied to a ridge";
+}
+
 int run_draw(const std::vector<std::string>& words) {
   const Arguments args(words, with_stages({"-o", "--dpi"}, stage_valued_options()), stage_flags());
   if (args.positional().size() != 1) throw UsageError("draw takes one image");
@@ -140,8 +183,10 @@ int run_draw(const std::vector<std::string>& words) {
 
   Library library;
   const GreyImage image = read_grey_image(path);
-  StageExtractor extractor(stage_params(args));
-  const Extraction extraction = extractor.extract(image, dpi);
+  const ExtractParams params = stage_params(args);
+  const bool traced = params.traceRidges != 0;
+  StageExtractor extractor(params);
+  const Extraction extraction = extractor.extract(image, dpi, traced ? kFormat3 : kFormat1);
   if (extraction.result != kExtractOk)
     throw InputError(path, "extraction failed with module code " + std::to_string(extraction.result));
   OvModuleExtract& module = extractor.module();
@@ -157,6 +202,8 @@ int run_draw(const std::vector<std::string>& words) {
                                           picture.height, 500, picture.bgr.data(), -1);
   if (drawn < 0) throw LibraryError("drawing failed: " + describe_result(drawn));
   Marker marker(picture);
+  std::string ridges;
+  if (traced) ridges = draw_polylines(extraction.templ, module, marker);
   int cores = 0, deltas = 0, minutiae = 0;
   std::string points;
   for (int i = 0; i < module.minutiaCount(); ++i) {
@@ -176,7 +223,7 @@ int run_draw(const std::vector<std::string>& words) {
   }
   write_picture(picture, *output);
   std::cout << path << " (stages: " << stage_names(args) << "): " << minutiae << " minutiae, " << cores
-            << " cores, " << deltas << " deltas;" << (points.empty() ? " none" : points) << ": " << *output
+            << " cores, " << deltas << " deltas;" << (points.empty() ? " none" : points) << ridges << ": " << *output
             << "\n";
   return kExitOk;
 }

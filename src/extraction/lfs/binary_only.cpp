@@ -1,12 +1,12 @@
 // The detector's first half on an 8-bit image, and the binarise-only entry
 // point built on it.
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "extraction/lfs/lfs_stages.h"
+#include "platform/Console.h"
 
 namespace lfs {
 
@@ -49,8 +49,8 @@ int lfs_get_binary_image_V2(unsigned char* idata, const int iw, const int ih,
   const int rc = lfs::gen_maps_and_binary(maps, binary, idata, iw, ih, *lfsparms);
   if (rc != 0) return rc;
   if (binary.size() != static_cast<size_t>(iw) * ih) {
-    std::fprintf(stderr, "ERROR : lfs_detect_minutiae_V2 :");
-    std::fprintf(stderr, "binary image has bad dimensions : %d, %d\n", iw, ih);
+    console_print("ERROR : lfs_detect_minutiae_V2 :binary image has bad dimensions : %d, %d\n", iw,
+                  ih);
     return lfs::kErrBadBinarySize;
   }
   auto* out = static_cast<unsigned char*>(std::malloc(binary.size()));

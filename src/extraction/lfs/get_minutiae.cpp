@@ -1,12 +1,12 @@
 // Entry point of the detector: runs every stage on library-owned buffers and
 // hands the results out as separate malloc blocks.
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "extraction/lfs/minutiae_stages.h"
+#include "platform/Console.h"
 
 namespace {
 
@@ -106,8 +106,7 @@ int get_minutiae(MINUTIAE** ominutiae, int** oquality_map, int** odirection_map,
   *obdata = nullptr;
   *omap_w = *omap_h = *obw = *obh = *obd = 0;
   if (id != 8) {
-    std::fprintf(stderr, "ERROR : get_minutiae : input image pixel ");
-    std::fprintf(stderr, "depth = %d != 8.\n", id);
+    console_print("ERROR : get_minutiae : input image pixel depth = %d != 8.\n", id);
     return -2;
   }
   if (lfsparms == nullptr) return lfs::kErrBadParams;

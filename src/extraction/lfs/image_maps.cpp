@@ -5,12 +5,11 @@
 #include <cmath>
 
 #include "extraction/lfs/lfs_stages.h"
+#include "templates/GeometryMath.h"
 
 namespace lfs {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // The 8 neighbours in ring order NW, N, NE, E, SE, S, SW, W.
 constexpr int kRingDx[8] = {-1, 0, 1, 1, 1, 0, -1, -1};

@@ -170,6 +170,6 @@ int ridge_count_between_points(int x1, int y1, int x2, int y2, unsigned char* bd
                                const int iw, const int ih);
 
 /* Error reporter of the detector and the classifier readers: writes
- * "ERROR: s1[: s2[: s3]]" to stderr and returns (it never ends the process).
- * s2 and s3 may be NULL. */
+ * "ERROR: s1[: s2[: s3]]" to the library's console and returns (it never ends
+ * the process). s2 and s3 may be NULL. */
 void fatalerr(const char* s1, const char* s2, const char* s3);

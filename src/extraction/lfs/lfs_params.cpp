@@ -3,10 +3,9 @@
 
 #include "extraction/lfs/lfs.h"
 #include "extraction/lfs/lfs_stages.h"
+#include "templates/GeometryMath.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // The published version 2 set, field by field in record order.
 constexpr LFSPARMS published_v2() {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "extraction/lfs/minutiae_stages.h"
+#include "templates/GeometryMath.h"
 
 namespace lfs {
 
@@ -10,13 +11,13 @@ int vector_to_direction(double dx, double dy, int numDirections) {
   const int full = 2 * numDirections;
   // Clockwise from up on screen: up (0, -1) is 0, right (1, 0) a quarter turn.
   const double angle = std::atan2(dx, -dy);
-  int d = static_cast<int>(std::lround(angle / (2.0 * M_PI) * full));
+  int d = static_cast<int>(std::lround(angle / (2.0 * kPi) * full));
   d %= full;
   return d < 0 ? d + full : d;
 }
 
 void direction_to_vector(int direction, int numDirections, double& dx, double& dy) {
-  const double angle = direction * M_PI / numDirections;
+  const double angle = direction * kPi / numDirections;
   dx = std::sin(angle);
   dy = -std::cos(angle);
 }
@@ -49,14 +50,14 @@ int flow_direction_at(const ImageMaps& maps, int blocksize, int x, int y, int nu
       const int d = maps.dir(bx, by);
       if (d < 0) continue;
       const double w = (i ? ax : 1 - ax) * (j ? ay : 1 - ay);
-      const double a = 2.0 * M_PI * d / numDirections;
+      const double a = 2.0 * kPi * d / numDirections;
       c += w * std::cos(a);
       s += w * std::sin(a);
     }
   if (std::hypot(c, s) < 1e-9) return own;
   double a = std::atan2(s, c);
-  if (a < 0) a += 2 * M_PI;
-  return static_cast<int>(std::lround(a * numDirections / (2 * M_PI))) % numDirections;
+  if (a < 0) a += 2 * kPi;
+  return static_cast<int>(std::lround(a * numDirections / (2 * kPi))) % numDirections;
 }
 
 bool block_high_curve_at(const ImageMaps& maps, int blocksize, int x, int y) {

@@ -2,17 +2,16 @@
 // only on the parameter record (axis cosines, DFT waves, rotated grids).
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <mutex>
 #include <new>
 
 #include "extraction/lfs/lfs_stages.h"
+#include "platform/Console.h"
+#include "templates/GeometryMath.h"
 
 namespace lfs {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // Unit vectors of direction d on the screen (y down): u along its rows, v
 // from one row to the next. Direction d turns start_angle clockwise by
@@ -202,7 +201,7 @@ int pad_uchar_image(PaddedImage& out, const unsigned char* idata, int iw, int ih
                       static_cast<uint8_t>(pad_value));
   } catch (const std::bad_alloc&) {
     out = PaddedImage{};
-    std::fprintf(stderr, "ERROR : lfs_detect_minutiae_V2 : malloc : pdata\n");
+    console_print("ERROR : lfs_detect_minutiae_V2 : malloc : pdata\n");
     return kErrNoPadData;
   }
   for (int y = 0; y < ih; ++y) {

@@ -2,7 +2,6 @@
 // parameter sets, and the classification of one image. One mutex guards the
 // state for the whole of every entry point; the stages below never take it.
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -12,6 +11,7 @@
 #include "extraction/pcasys/pcasys.h"
 #include "extraction/pcasys/pcasys_files.h"
 #include "extraction/pcasys/pcasys_stages.h"
+#include "platform/Console.h"
 
 namespace {
 
@@ -43,9 +43,8 @@ std::mutex& state_mutex() {
 
 int init_locked(PcasysParams* parms, const std::string& prefix) {
   pcasys_parms_pnn(parms);
-  std::printf("%s%s\n%s%s\n%s%s\n", prefix.c_str(), parms->trnsfrm_matrix_file, prefix.c_str(),
-              parms->prototypes_file, prefix.c_str(), parms->classes_file);
-  std::fflush(stdout);
+  for (const char* file : {parms->trnsfrm_matrix_file, parms->prototypes_file, parms->classes_file})
+    console_print("%s%s\n", prefix.c_str(), file);
   return pcasys::load_classifier_data(*parms, prefix, &state().data) ? 1 : -1;
 }
 

@@ -1,7 +1,6 @@
 #include "extraction/pcasys/pcasys_files.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <istream>
@@ -9,6 +8,7 @@
 
 #include "extraction/lfs/lfs.h"
 #include "extraction/pcasys/pcasys_stages.h"
+#include "platform/Console.h"
 
 namespace pcasys {
 
@@ -243,8 +243,7 @@ bool load_classifier_data(const PcasysParams& parms, const std::string& prefix, 
     return false;
   }
   if (parms.cls_type != kPcasysPnn) {
-    std::printf("Unknown classifier type (%d) 1-PNN, 2-MLP\n", parms.cls_type);
-    std::fflush(stdout);
+    console_print("Unknown classifier type (%d) 1-PNN, 2-MLP\n", parms.cls_type);
     return false;
   }
   const std::string transformName = prefix + parms.trnsfrm_matrix_file;
@@ -262,8 +261,8 @@ bool load_classifier_data(const PcasysParams& parms, const std::string& prefix, 
     return false;
   }
   if (header.description.find(kFeatureVersion) == std::string::npos) {
-    std::fprintf(stderr, "WARNING: pcasys_init: %s was not made for these features (%s)\n",
-                 transformName.c_str(), kFeatureVersion);
+    console_print("WARNING: pcasys_init: %s was not made for these features (%s)\n",
+                  transformName.c_str(), kFeatureVersion);
   }
   ClassifierData loaded;
   std::vector<std::string> names;

@@ -7,12 +7,12 @@
 
 #include "extraction/lfs/lfs.h"
 #include "extraction/pcasys/pcasys_stages.h"
+#include "templates/GeometryMath.h"
 
 namespace pcasys {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegrees = 180.0 / kPi;
 
 double wrap360(double a) {

@@ -8,12 +8,13 @@
 #include <cstdlib>
 
 #include "extraction/pcasys/pcasys_stages.h"
+#include "templates/GeometryMath.h"
 
 namespace pcasys {
 
 namespace {
 
-constexpr double kDegrees = 180.0 / 3.14159265358979323846;
+constexpr double kDegrees = 180.0 / kPi;
 
 // Squared length a square's vector needs for its angle to count in the core
 // search: noise and background give short vectors with random angles, and

@@ -118,9 +118,11 @@ TEST(Fatalerr, WritesOneTwoOrThreePartsAndReturns) {
       {nullptr, nullptr, nullptr, "ERROR: \n"},
   };
   for (const Case& c : cases) {
+    testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     fatalerr(c.s1, c.s2, c.s3);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line);  // the library's console
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   }
 }
 

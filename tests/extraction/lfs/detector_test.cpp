@@ -319,9 +319,12 @@ TEST(GetMinutiae, UniformNoiseLeavesMostBlocksWithoutDirectionAndNoReliableMinut
 
 TEST(GetMinutiae, DepthOtherThanEightFailsWithTheTwoMessages) {
   SyntheticPrint p = dactyra::test::make_grating(64, 64, 0.0);
+  testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   Detection d(p.data(), p.width, p.height, 7);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR : get_minutiae : input image pixel depth = 7 != 8.\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "ERROR : get_minutiae : input image pixel depth = 7 != 8.\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(d.ret, -2);
   EXPECT_EQ(d.minutiae, nullptr);
   EXPECT_EQ(d.binary, nullptr);

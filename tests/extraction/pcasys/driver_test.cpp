@@ -69,11 +69,12 @@ TEST_F(TwoDataSets, FirstInitialisationHoldsUntilTheDataAreReleased) {
 
 TEST_F(TwoDataSets, ALongPrefixIsCutAt500Characters) {
   const std::string longPrefix = a.prefix() + std::string(600, 'x');
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(init(longPrefix), -1);
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find(longPrefix.substr(0, 500) + "pnn_tmat.bin"), std::string::npos);
-  EXPECT_EQ(err.find(longPrefix.substr(0, 501)), std::string::npos);
+  testing::internal::CaptureStdout();  // the library's console: file names and the error
+  EXPECT_EQ(pcasys_classifier_init(longPrefix.c_str()), -1);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_NE(printed.find("ERROR: "), std::string::npos);
+  EXPECT_NE(printed.find(longPrefix.substr(0, 500) + "pnn_tmat.bin"), std::string::npos);
+  EXPECT_EQ(printed.find(longPrefix.substr(0, 501)), std::string::npos);
 }
 
 // Any image gives an answer in range, the same on every call; images too
@@ -110,9 +111,9 @@ TEST_F(TwoDataSets, HostileImagesAreClassifiedDeterministically) {
   const std::vector<unsigned char> wide(4001, 0);
   int cls = 77;
   float conf = 0.25f;
-  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();  // the library's console
   EXPECT_EQ(pcasys_classify_image(wide.data(), 4001, 1, &cls, &conf), -2);
-  EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("ERROR: sgmnt: ", 0), 0u);
+  EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("ERROR: sgmnt: ", 0), 0u);
   EXPECT_EQ(cls, 77);
   EXPECT_EQ(conf, 0.25f);
   EXPECT_EQ(pcasys_classify_image(nullptr, 512, 480, &cls, &conf), -2);

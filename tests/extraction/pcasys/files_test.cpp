@@ -129,9 +129,9 @@ TEST(ClassifierFiles, BadMatrixFilesAreRefusedWithOneLine) {
     const std::string name = dir.prefix() + c.fixture;
     if (c.bytes != "missing") put_bytes(name, c.bytes);
     std::vector<float> out = {1};
-    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();  // the library's console
     EXPECT_FALSE(pcasys::pcasys_matrix_read(name, 2, 3, &out)) << c.fixture;
-    const std::vector<std::string> lines = lines_of(testing::internal::GetCapturedStderr());
+    const std::vector<std::string> lines = lines_of(testing::internal::GetCapturedStdout());
     ASSERT_EQ(lines.size(), 1u) << c.fixture;
     EXPECT_EQ(lines[0].rfind("ERROR: pcasys_matrix_", 0), 0u) << lines[0];
     EXPECT_NE(lines[0].find(name), std::string::npos) << lines[0];
@@ -140,9 +140,9 @@ TEST(ClassifierFiles, BadMatrixFilesAreRefusedWithOneLine) {
   // A block larger than the file is refused too.
   put_bytes(dir.prefix() + "good.bin", good);
   std::vector<float> out;
-  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
   EXPECT_FALSE(pcasys::pcasys_matrix_read(dir.prefix() + "good.bin", 3, 3, &out));
-  EXPECT_EQ(lines_of(testing::internal::GetCapturedStderr()).size(), 1u);
+  EXPECT_EQ(lines_of(testing::internal::GetCapturedStdout()).size(), 1u);
 }
 
 TEST(ClassifierFiles, BadClassFilesAreRefusedWithOneLine) {
@@ -168,9 +168,9 @@ TEST(ClassifierFiles, BadClassFilesAreRefusedWithOneLine) {
     if (c.bytes != "missing") put_bytes(name, c.bytes);
     std::vector<uint8_t> out = {1};
     std::vector<std::string> names = {"x"};
-    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();  // the library's console
     EXPECT_FALSE(pcasys::pcasys_classes_read(name, 3, &out, &names)) << c.fixture;
-    const std::vector<std::string> lines = lines_of(testing::internal::GetCapturedStderr());
+    const std::vector<std::string> lines = lines_of(testing::internal::GetCapturedStdout());
     ASSERT_EQ(lines.size(), 1u) << c.fixture;
     EXPECT_EQ(lines[0].rfind("ERROR: pcasys_classes_read: ", 0), 0u) << lines[0];
     EXPECT_NE(lines[0].find(name), std::string::npos) << lines[0];
@@ -183,13 +183,17 @@ class ClassifierInit : public testing::Test {
  protected:
   void TearDown() override { pcasys_classifier_free(); }
 
-  // The result of initialising from the prefix, with what it printed.
+  // The result of initialising from the prefix, with what it printed on the
+  // library's console: the file names it reads, and its error lines.
   int init(const std::string& prefix) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     const int result = pcasys_classifier_init(prefix.c_str());
-    out = testing::internal::GetCapturedStdout();
-    err = lines_of(testing::internal::GetCapturedStderr());
+    names.clear();
+    err.clear();
+    for (std::string& line : lines_of(testing::internal::GetCapturedStdout()))
+      (line.rfind("ERROR", 0) == 0 || line.rfind("WARNING", 0) == 0 ? err : names).push_back(line);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     return result;
   }
   // 0 when the loaded classifier answers a blank image.
@@ -201,7 +205,7 @@ class ClassifierInit : public testing::Test {
   }
 
   TempFolder dir;
-  std::string out;
+  std::vector<std::string> names;
   std::vector<std::string> err;
 };
 
@@ -209,8 +213,8 @@ TEST_F(ClassifierInit, FullSizeFilesLoadAndTheNamesArePrinted) {
   dactyra::test::write_data_set(dir.prefix(), DataSet{});
   ASSERT_EQ(init(dir.prefix()), 0);
   EXPECT_TRUE(err.empty());
-  EXPECT_EQ(lines_of(out), (std::vector<std::string>{dir.prefix() + "pnn_tmat.bin", dir.prefix() + "profvs.bin",
-                                                     dir.prefix() + "procls.asc"}));
+  EXPECT_EQ(names, (std::vector<std::string>{dir.prefix() + "pnn_tmat.bin", dir.prefix() + "profvs.bin",
+                                             dir.prefix() + "procls.asc"}));
   EXPECT_EQ(classify_blank(), 0);
 }
 
@@ -219,7 +223,7 @@ TEST_F(ClassifierInit, PrefixWithoutItsSeparatorNamesOtherFiles) {
   dactyra::test::write_data_set(dir.prefix(), DataSet{});
   const std::string folder = dir.prefix().substr(0, dir.prefix().size() - 1);
   EXPECT_EQ(init(folder), -1);
-  EXPECT_EQ(lines_of(out)[0], folder + "pnn_tmat.bin");
+  EXPECT_EQ(names[0], folder + "pnn_tmat.bin");
   ASSERT_EQ(err.size(), 1u);
   EXPECT_NE(err[0].find(folder + "pnn_tmat.bin"), std::string::npos);
   EXPECT_EQ(classify_blank(), -1);
@@ -278,9 +282,9 @@ TEST(ClassifierTypes, OnlyTheNetworkOfPrototypesLoads) {
   PcasysParams p;
   pcasys_parms_mlp(&p);
   pcasys::ClassifierData data;
-  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
   EXPECT_FALSE(pcasys::load_classifier_data(p, "", &data));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "ERROR: pcasys_init2: mlp ninps != trnsfrm_nrows_use: must be equal\n");
   p.cls_type = 3;
   testing::internal::CaptureStdout();

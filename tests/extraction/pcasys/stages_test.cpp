@@ -136,9 +136,9 @@ TEST(PcasysSgmnt, RasterOutsideItsSizesIsRefused) {
     const Raster8 r(size.first, size.second, 255);
     Raster8 out;
     pcasys::ForegroundMap fg;
-    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();  // the library's console
     EXPECT_FALSE(pcasys::sgmnt(r, p.sgmnt, scratch, &out, &fg));
-    EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("ERROR: sgmnt: ", 0), 0u);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("ERROR: sgmnt: ", 0), 0u);
   }
 }
 
@@ -373,9 +373,9 @@ TEST(PcasysTrnsfrm, ProjectsTheOrientationArrayLaidOutXThenY) {
   std::vector<float> f;
   ASSERT_TRUE(pcasys::trnsfrm(transform, 2, 1680, oa, &f));
   EXPECT_EQ(f, (std::vector<float>{0.5f, -1.25f}));
-  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();  // the library's console
   EXPECT_FALSE(pcasys::trnsfrm(transform, 2, 1679, oa, &f));
-  EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("ERROR: trnsfrm: ", 0), 0u);
+  EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("ERROR: trnsfrm: ", 0), 0u);
 }
 
 // ---- network and combination
@@ -485,9 +485,9 @@ TEST(PcasysPseudo, OnlyWhorlFlowHasAConcaveUpwardRidge) {
 TEST(PcasysPseudo, StartWindowOutsideTheArrayIsRefused) {
   PcasysParams p = builtin();
   p.pseudo.initi_e = 58;
-  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();  // the library's console
   EXPECT_EQ(pcasys::pseudo(all_foreground(1), VectorField(58, 62), p.pseudo), -1);
-  EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("ERROR: pseudo: ", 0), 0u);
+  EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("ERROR: pseudo: ", 0), 0u);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
-#include "matching/TabelasSonda.h"
+#include "matching/ProbeTables.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "matching/AngleMath.h"
+#include "templates/GeometryMath.h"
 #include "templates/OvTemplate.h"
 
 namespace {
@@ -13,7 +13,7 @@ int clamp_tolerance(int v, int lo, int hi) { return std::min(std::max(v, lo), hi
 
 }  // namespace
 
-TabelasSonda::TabelasSonda(int columns, int lengths)
+ProbeTables::ProbeTables(int columns, int lengths)
     : columns_(std::max(1, columns)),
       lengths_(std::max(1, lengths)),
       stride_(columns_),
@@ -26,8 +26,8 @@ TabelasSonda::TabelasSonda(int columns, int lengths)
       firstEnd_(static_cast<size_t>(kEndRows) * columns_, 0),
       secondEnd_(static_cast<size_t>(kEndRows) * columns_, 0) {}
 
-void TabelasSonda::prepara(const OvTemplate& probe, int maxRotation, bool verification,
-                           const ParametrosComparacao& params, int minutiaSlots) {
+void ProbeTables::prepare(const OvTemplate& probe, int maxRotation, bool verification,
+                          const ParametrosComparacao& params, int minutiaSlots) {
   used_ = std::min(probe.edgeCount(), columns_);
   stride_ = std::max(used_, 1);
   prepareIntervals(probe, verification, params);
@@ -35,19 +35,19 @@ void TabelasSonda::prepara(const OvTemplate& probe, int maxRotation, bool verifi
   std::fill(firstEnd_.begin(), firstEnd_.begin() + static_cast<size_t>(kEndRows) * stride_, 0);
   std::fill(secondEnd_.begin(), secondEnd_.begin() + static_cast<size_t>(kEndRows) * stride_, 0);
   const int a = std::clamp(maxRotation, 0, 180);
-  const int endTolerance = std::clamp(params.p11, 0, 179);
+  const int endTolerance = std::clamp(params.endDirectionTolerance(), 0, 179);
   const int minutiae = std::min(probe.minutiaCount(), minutiaSlots);
   for (int i = 0; i < used_; ++i) {
     const TemplateEdge& e = probe.edge(i);
-    const bool pairs = e.a < minutiae && e.b < minutiae && e.a != e.b && e.angle >= 0 &&
-                       e.angle < kDirections;
+    const bool pairs =
+        e.a < minutiae && e.b < minutiae && e.a != e.b && e.angle >= 0 && e.angle < kDirections;
     directions_[i] = pairs ? e.angle : -1;
     if (pairs) prepareColumn(probe, i, endTolerance);
   }
   prepareRotations(a);
 }
 
-void TabelasSonda::prepareRotations(int a) {
+void ProbeTables::prepareRotations(int a) {
   // Row by row, so that each table is written in order. For reference
   // direction k and probe direction u: directly u - k within a; with the ends
   // swapped u - 180 - k for k <= u + a - 180, then u + 180 - k for
@@ -67,8 +67,8 @@ void TabelasSonda::prepareRotations(int a) {
   }
 }
 
-void TabelasSonda::prepareIntervals(const OvTemplate& probe, bool verification,
-                                    const ParametrosComparacao& params) {
+void ProbeTables::prepareIntervals(const OvTemplate& probe, bool verification,
+                                   const ParametrosComparacao& params) {
   const TemplateEdge* edges = probe.edges();
   const int n = used_;
   // lastAtMost_[h]: the last segment whose length is at most h, -1 when none;
@@ -81,9 +81,12 @@ void TabelasSonda::prepareIntervals(const OvTemplate& probe, bool verification,
   for (int h = 1; h <= lengths_; ++h) lastAtMost_[h] = std::max(lastAtMost_[h], lastAtMost_[h - 1]);
 
   for (int L = 0; L < lengths_; ++L) {
-    const int c = verification
-                      ? clamp_tolerance(static_cast<int>(0.15 * L), params.p13 + 2, params.p14 + 10)
-                      : clamp_tolerance(static_cast<int>(0.1 * L), params.p13, params.p14);
+    const int c =
+        verification
+            ? clamp_tolerance(static_cast<int>(0.15 * L), params.lengthToleranceMinimum() + 2,
+                              params.lengthToleranceMaximum() + 10)
+            : clamp_tolerance(static_cast<int>(0.1 * L), params.lengthToleranceMinimum(),
+                              params.lengthToleranceMaximum());
     const int lo = std::max(0, L - c);
     const int hi = std::min(lengths_, L + c);
     // Segments arrive sorted by length: the first one long enough...
@@ -100,7 +103,7 @@ void TabelasSonda::prepareIntervals(const OvTemplate& probe, bool verification,
   }
 }
 
-void TabelasSonda::prepareColumn(const OvTemplate& probe, int i, int endTolerance) {
+void ProbeTables::prepareColumn(const OvTemplate& probe, int i, int endTolerance) {
   const TemplateEdge& e = probe.edge(i);
   const int u = e.angle;
 
@@ -116,7 +119,7 @@ void TabelasSonda::prepareColumn(const OvTemplate& probe, int i, int endToleranc
   markWindow(secondEnd_, a2, endTolerance, i);
 }
 
-void TabelasSonda::markWindow(std::vector<uint8_t>& table, int centre, int tolerance, int column) {
+void ProbeTables::markWindow(std::vector<uint8_t>& table, int centre, int tolerance, int column) {
   int row = positive_modulo(centre - tolerance, kEndRows);
   for (int d = -tolerance; d <= tolerance; ++d) {
     table[index(row, column)] = 1;

@@ -1,4 +1,4 @@
-#include "templates/SerializadorFMR.h"
+#include "templates/FmrSerializer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,15 +20,15 @@ bool has_tag(const uint8_t* data, size_t length, const uint8_t (&tag)[4]) {
 
 }  // namespace
 
-bool SerializadorFMR::reconhece(const uint8_t* buffer, size_t length) const {
+bool FmrSerializer::reconhece(const uint8_t* buffer, size_t length) const {
   return recordLength(buffer, length) != 0 && claimsHeader(buffer);
 }
 
-size_t SerializadorFMR::tamanho(const uint8_t*, size_t) const { return 0; }
+size_t FmrSerializer::tamanho(const uint8_t*, size_t) const { return 0; }
 
-int SerializadorFMR::tipo(const uint8_t*, size_t) const { return kNotClassified; }
+int FmrSerializer::tipo(const uint8_t*, size_t) const { return kNotClassified; }
 
-size_t SerializadorFMR::recordLength(const uint8_t* buffer, size_t length) const {
+size_t FmrSerializer::recordLength(const uint8_t* buffer, size_t length) const {
   const size_t headerSize = fmr_header_size(standard_);
   if (!buffer || length < headerSize ||
       std::memcmp(buffer + fmr_field(standard_, FmrField::Magic).offset, kFmrMagic, 4) != 0 ||
@@ -50,8 +50,8 @@ size_t SerializadorFMR::recordLength(const uint8_t* buffer, size_t length) const
   return at == declared ? declared : 0;
 }
 
-const uint8_t* SerializadorFMR::deserializa(OvTemplate& tpl, const uint8_t* buffer,
-                                            size_t length) const {
+const uint8_t* FmrSerializer::deserializa(OvTemplate& tpl, const uint8_t* buffer,
+                                          size_t length) const {
   const size_t total = recordLength(buffer, length);
   if (total == 0 || !claimsHeader(buffer)) return nullptr;
   const auto field = [&](FmrField f) {
@@ -72,8 +72,8 @@ const uint8_t* SerializadorFMR::deserializa(OvTemplate& tpl, const uint8_t* buff
   return end;
 }
 
-bool SerializadorFMR::readView(OvTemplate& tpl, const uint8_t* view, size_t length, int xResolution,
-                               int yResolution, const uint8_t** end) const {
+bool FmrSerializer::readView(OvTemplate& tpl, const uint8_t* view, size_t length, int xResolution,
+                             int yResolution, const uint8_t** end) const {
   ByteReader reader(view, length);
   uint8_t fingerPosition = 0, viewImpression = 0, quality = 0, count = 0;
   if (!reader.u8(fingerPosition) || !reader.u8(viewImpression) || !reader.u8(quality) ||
@@ -82,16 +82,16 @@ bool SerializadorFMR::readView(OvTemplate& tpl, const uint8_t* view, size_t leng
     return false;
   tpl.setQuality(quality);
   uint16_t extLength = 0;
-  if (!readMinutiae(tpl, reader, count, xResolution, yResolution) ||
-      !reader.be16(extLength) || extLength > reader.remaining() ||
+  if (!readMinutiae(tpl, reader, count, xResolution, yResolution) || !reader.be16(extLength) ||
+      extLength > reader.remaining() ||
       !readBlocks(tpl, reader.cursor(), extLength, xResolution, yResolution))
     return false;
   *end = reader.cursor() + extLength;
   return true;
 }
 
-bool SerializadorFMR::readMinutiae(OvTemplate& tpl, ByteReader& reader, int count, int xResolution,
-                                   int yResolution) const {
+bool FmrSerializer::readMinutiae(OvTemplate& tpl, ByteReader& reader, int count, int xResolution,
+                                 int yResolution) const {
   tpl.ensureMinutiaCapacity(count);
   for (int i = 0; i < count; ++i) {
     if (reader.remaining() < kFmrMinutiaSize) return false;
@@ -112,16 +112,16 @@ bool SerializadorFMR::readMinutiae(OvTemplate& tpl, ByteReader& reader, int coun
   return true;
 }
 
-bool SerializadorFMR::readBlocks(OvTemplate& tpl, const uint8_t* data, size_t length,
-                                 int xResolution, int yResolution) const {
+bool FmrSerializer::readBlocks(OvTemplate& tpl, const uint8_t* data, size_t length, int xResolution,
+                               int yResolution) const {
   ByteReader blocks(data, length);
   while (blocks.remaining() > 0) {
     const uint8_t* block = blocks.cursor();
     uint16_t type = 0, blockLength = 0;
     // A block shorter than its header would stall the walk; one longer than
     // the extended data would leave it.
-    if (!blocks.be16(type) || !blocks.be16(blockLength) ||
-        blockLength < kFmrBlockHeaderSize || blockLength - kFmrBlockHeaderSize > blocks.remaining())
+    if (!blocks.be16(type) || !blocks.be16(blockLength) || blockLength < kFmrBlockHeaderSize ||
+        blockLength - kFmrBlockHeaderSize > blocks.remaining())
       return false;
     const size_t dataLength = blockLength - kFmrBlockHeaderSize;
     if (!readBlock(tpl, type, block + kFmrBlockHeaderSize, dataLength, xResolution, yResolution))
@@ -131,13 +131,13 @@ bool SerializadorFMR::readBlocks(OvTemplate& tpl, const uint8_t* data, size_t le
   return true;
 }
 
-bool SerializadorFMR::readBlock(OvTemplate& tpl, uint16_t type, const uint8_t* data, size_t length,
-                                int, int) const {
+bool FmrSerializer::readBlock(OvTemplate& tpl, uint16_t type, const uint8_t* data, size_t length,
+                              int, int) const {
   if (type != kFmrBlockSegments || !has_tag(data, length, kFmrSegmentTag)) return true;
   return leBlocoSegmentos(tpl, data + sizeof kFmrSegmentTag, length - sizeof kFmrSegmentTag);
 }
 
-bool SerializadorFMR::leBlocoSegmentos(OvTemplate& tpl, const uint8_t* data, size_t length) {
+bool FmrSerializer::leBlocoSegmentos(OvTemplate& tpl, const uint8_t* data, size_t length) {
   ByteReader reader(data, length);
   uint16_t count = 0;
   if (!reader.u16(count) || size_t{count} * kFmrSegmentSize > reader.remaining()) return false;
@@ -160,18 +160,18 @@ bool SerializadorFMR::leBlocoSegmentos(OvTemplate& tpl, const uint8_t* data, siz
   return true;
 }
 
-bool SerializadorFMR::rescale(int stored, int resolution, int limit, int16_t* out) {
+bool FmrSerializer::rescale(int stored, int resolution, int limit, int16_t* out) {
   const int value = stored * kFmrResolution500Dpi / resolution;
   if (value > limit) return false;
   *out = static_cast<int16_t>(value);
   return true;
 }
 
-int SerializadorFMR::viewQuality(const OvTemplate& tpl) {
+int FmrSerializer::viewQuality(const OvTemplate& tpl) {
   return tpl.quality() <= kFmrMaxQuality ? tpl.quality() : 60;
 }
 
-bool SerializadorFMR::plan(const OvTemplate& tpl, FmrWritePlan* out) const {
+bool FmrSerializer::plan(const OvTemplate& tpl, FmrWritePlan* out) const {
   FmrWritePlan p;
   const int count = tpl.minutiaCount();
   p.viewIndex.assign(count, -1);

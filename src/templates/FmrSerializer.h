@@ -11,6 +11,7 @@
 
 #include "templates/FmrBlocks.h"
 #include "templates/FmrLayout.h"
+#include "templates/GeometryMath.h"
 #include "templates/SerializadorTemplate.h"
 
 class ByteReader;
@@ -34,7 +35,7 @@ struct FmrWritePlan {
   int height = 0;
 };
 
-class SerializadorFMR : public SerializadorTemplate {
+class FmrSerializer : public SerializadorTemplate {
  public:
   // Records refused by the reader: rescaled coordinates past the largest
   // template frame.
@@ -60,7 +61,7 @@ class SerializadorFMR : public SerializadorTemplate {
   static bool leBlocoSegmentos(OvTemplate& tpl, const uint8_t* data, size_t length);
 
  protected:
-  explicit SerializadorFMR(FmrStandard standard) : standard_(standard) {}
+  explicit FmrSerializer(FmrStandard standard) : standard_(standard) {}
 
   // Hooks of the standards.
   virtual bool claimsHeader(const uint8_t* header) const = 0;
@@ -84,7 +85,7 @@ class SerializadorFMR : public SerializadorTemplate {
   static int viewQuality(const OvTemplate& tpl);
   // The record direction points the opposite way to the template angle: the
   // angle turned by half a circle, in 0..359.
-  static int turnedHalfCircle(int angle) { return ((angle % 360 + 360) % 360 + 180) % 360; }
+  static int turnedHalfCircle(int angle) { return positive_modulo(angle + 180, 360); }
   // A rescaled position, or false when it lies past the largest frame.
   static bool rescale(int stored, int resolution, int limit, int16_t* out);
   // The segment list of the plan into a view's slot, through the builder.
@@ -107,8 +108,8 @@ class SerializadorFMR : public SerializadorTemplate {
 };
 
 template <typename Record, typename AddBlock>
-void SerializadorFMR::addSegments(Record* record, const FmrWritePlan& plan, int view, int slot,
-                                  AddBlock addBlock) {
+void FmrSerializer::addSegments(Record* record, const FmrWritePlan& plan, int view, int slot,
+                                AddBlock addBlock) {
   const int count = static_cast<int>(plan.segmentPairs.size() / 2);
   fmr_segments segments;
   fmr_segments_init(&segments, count);

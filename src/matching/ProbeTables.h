@@ -12,7 +12,7 @@ class OvTemplate;
 // probe segments of similar length, and for each probe segment (a column) the
 // rotations a pairing implies and the reference ridge counts and end
 // directions it accepts.
-class TabelasSonda {
+class ProbeTables {
  public:
   static constexpr int kSentinel = 16843009;  // an empty rotation entry
   static constexpr int kRidgeRows = 64;
@@ -26,12 +26,12 @@ class TabelasSonda {
 
   // columns: the most probe segments tabulated; lengths: the reference
   // lengths the intervals cover (the frame's diagonal).
-  TabelasSonda(int columns, int lengths);
+  ProbeTables(int columns, int lengths);
 
   // Probe segments beyond `columns` are left out; segments whose ends name no
   // minutia below min(minutiaCount, minutiaSlots), or whose direction is
   // outside 0..179, never pair.
-  void prepara(const OvTemplate& probe, int maxRotation, bool verification,
+  void prepare(const OvTemplate& probe, int maxRotation, bool verification,
                const ParametrosComparacao& params, int minutiaSlots);
 
   int columns() const { return columns_; }
