@@ -21,5 +21,3 @@ GreyImage read_grey_image(const std::string& path);
 // The whole file; throws InputError when it cannot be read or exceeds
 // maxBytes.
 std::vector<unsigned char> read_file_bytes(const std::string& path, size_t maxBytes);
-// Writes the bytes as the whole file; throws InputError when it cannot.
-void write_file_bytes(const std::string& path, const std::vector<unsigned char>& bytes);

@@ -7,6 +7,7 @@
 #include "ImageFile.h"
 #include "Json.h"
 #include "Library.h"
+#include "OutputFile.h"
 #include "dactyra.h"
 
 namespace {
@@ -45,6 +46,8 @@ int run_enrol(const std::vector<std::string>& words) {
   if (!output) throw UsageError("enrol needs -o FILE");
   const int format = format_code(args.value("--format").value_or("1"));
   const int dpi = args.integer("--dpi", 0, 50, 5000);
+  // A file that cannot be written fails before any capture is taken.
+  check_writable(*output);
 
   std::vector<GreyImage> images;
   for (const std::string& path : paths) images.push_back(read_grey_image(path));
@@ -63,7 +66,7 @@ int run_enrol(const std::vector<std::string>& words) {
     std::cerr << "dactyra enrol: the captures did not fuse; nothing written\n";
     return kExitNoMatch;
   }
-  write_file_bytes(*output, enrolment.templ);
+  write_output_file(*output, enrolment.templ);
   if (json)
     std::cout << "{\"quality_class\": " << enrolment.qualityClass << ", \"quality\": " << enrolment.quality
               << ", \"bytes\": " << enrolment.templ.size() << ", \"template\": " << json_string(*output) << "}\n";

@@ -9,6 +9,7 @@
 #include "FvcEnrolment.h"
 #include "FvcEvaluation.h"
 #include "Library.h"
+#include "OutputFile.h"
 #include "dactyra.h"
 
 namespace {
@@ -36,6 +37,21 @@ const char* kEvalUsage =
 // The verification threshold of the library's contexts.
 constexpr int kEnrolThreshold = 20;
 
+// One line for the images that failed to extract at a screen resolution
+// their files record.
+void report_screen_resolution_failures(const FvcEvaluation& evaluation, int dpi) {
+  size_t count = 0;
+  for (size_t i = 0; i < evaluation.samples().size(); ++i) {
+    const GreyImage& image = evaluation.images()[i];
+    if (evaluation.samples()[i].templ.empty() && !image.pixels.empty() && has_screen_resolution(image, dpi))
+      ++count;
+  }
+  if (count > 0)
+    std::cerr << "dactyra: " << count
+              << " images that failed to extract record 72 or 96 dpi, the default of image tools and "
+                 "almost never a fingerprint's resolution; give the scanner's resolution with --dpi\n";
+}
+
 }  // namespace
 
 int run_eval(const std::vector<std::string>& words) {
@@ -47,6 +63,9 @@ int run_eval(const std::vector<std::string>& words) {
   const int enrol = args.integer("--enrol", 0, 3, 5);
   if (enrol && args.value("--det")) throw UsageError("--det draws the all-pairs run, not --enrol");
   const std::string dir = args.positional()[0];
+  // A curve that cannot be written fails the run before it starts.
+  const auto det = args.value("--det");
+  if (det) check_writable(*det);
 
   FvcEvaluation evaluation(dir);
   Library library;
@@ -55,6 +74,7 @@ int run_eval(const std::vector<std::string>& words) {
   evaluation.extract(threads, [&](const GreyImage& image, int worker) {
     return extract_template(image, dpi, contexts[worker], OV_FORMAT_1);
   });
+  report_screen_resolution_failures(evaluation, dpi);
   if (enrol) {
     FvcEnrolment enrolment(evaluation, enrol);
     enrolment.run(contexts, dpi);
@@ -63,11 +83,9 @@ int run_eval(const std::vector<std::string>& words) {
   }
   evaluation.compare(contexts);
 
-  if (const auto det = args.value("--det")) {
-    if (!write_det_svg(*det, "DET curve: " + std::filesystem::path(dir).filename().string(),
-                       evaluation.scores().detPoints()))
-      throw InputError(*det, "cannot be written");
-  }
+  if (det)
+    write_output_file(*det, det_svg("DET curve: " + std::filesystem::path(dir).filename().string(),
+                                    evaluation.scores().detPoints()));
   print_fvc_figures(evaluation.figures(), args.flag("--json"), std::cout);
   return kExitOk;
 }
