@@ -97,13 +97,7 @@ std::vector<std::vector<uint8_t>> kit_samples(int count) {
   KitRandom random(77);
   std::vector<std::vector<uint8_t>> out;
   for (int s = 0; s < count; ++s) {
-    Impression how;
-    how.rotation = random.uniform(-15, 15);
-    how.tx = random.uniform(-30, 30);
-    how.ty = random.uniform(-30, 30);
-    how.positionJitter = 2;
-    how.angleJitter = 4;
-    how.dropRate = 0.15;
+    Impression how = enrolment_impression(random);
     how.spuriousRate = 0.05;
     std::vector<TemplateMinutia> minutiae = make_impression(finger, how, 100 + static_cast<uint64_t>(s));
     minutiae.resize(std::min<size_t>(minutiae.size(), 100));

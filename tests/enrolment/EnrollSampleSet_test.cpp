@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <tuple>
 #include <vector>
 
@@ -28,10 +27,7 @@ int add(EnrollSampleSet& set, const Bytes& record, int quality = 80) {
 }
 
 Impression jittered(int rotation, int tx, int ty) {
-  Impression how;
-  how.rotation = rotation;
-  how.tx = tx;
-  how.ty = ty;
+  Impression how = exact_impression(rotation, tx, ty);
   how.positionJitter = 1;
   how.angleJitter = 3;
   how.dropRate = 0.1;
@@ -289,33 +285,6 @@ TEST(FitFusedRecord, DropsTheLeastSupportedBeyond255AndRebuildsTheLinks) {
   }
   Bytes written;
   EXPECT_TRUE(enrol::mset_write_v1(*set, written));
-}
-
-TEST(FitFusedRecord, TrimsTheLongestLinksToFitTheBufferAndKeepsEveryMinutia) {
-  std::vector<Placed> points;
-  for (int i = 0; i < 255; ++i) points.push_back({10 + (i % 17) * 28, 10 + (i / 17) * 32, 2, 2});
-  auto set = fused_record(points);
-  // More links than the builder makes: every pair of the first 95 minutiae, by length.
-  set->links.clear();
-  set->linkCount = 0;
-  set->links.resize(5000);
-  for (int a = 0; a < 95 && set->linkCount < 4500; ++a)
-    for (int b = a + 1; b < 95 && set->linkCount < 4500; ++b) {
-      enrol::MinutiaLink& l = set->links[set->linkCount++];
-      l.a = static_cast<uint16_t>(a);
-      l.b = static_cast<uint16_t>(b);
-      l.length = static_cast<uint16_t>(std::hypot(points[a].x - points[b].x, points[a].y - points[b].y));
-    }
-  std::stable_sort(set->links.begin(), set->links.begin() + set->linkCount, enrol::mset_link_compare);
-  const uint16_t shortest = set->links[0].length;
-  ASSERT_TRUE(enrol::fit_fused_record(*set));
-  EXPECT_EQ(set->minutiaCount, 255u);
-  EXPECT_EQ(set->linkCount, (enrol::kFusedRecordBytes - 6 - 7 * 255) / 2);
-  EXPECT_EQ(set->links[0].length, shortest);
-  Bytes written;
-  ASSERT_TRUE(enrol::mset_write_v1(*set, written));
-  EXPECT_LE(written.size(), enrol::kFusedRecordBytes);
-  EXPECT_GE(written.size(), enrol::kFusedRecordBytes - 1);
 }
 
 }  // namespace

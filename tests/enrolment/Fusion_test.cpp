@@ -283,13 +283,9 @@ struct Enrolment {
 };
 
 Impression sample_impression(KitRandom& random, int dx = 0, int dy = 0) {
-  Impression how;
-  how.rotation = random.uniform(-15, 15);
-  how.tx = random.uniform(-30, 30) + dx;
-  how.ty = random.uniform(-30, 30) + dy;
-  how.positionJitter = 2;
-  how.angleJitter = 4;
-  how.dropRate = 0.15;
+  Impression how = enrolment_impression(random);
+  how.tx += dx;
+  how.ty += dy;
   how.spuriousRate = 0.05;
   return how;
 }

@@ -197,7 +197,7 @@ TEST_F(EnrolmentParts, MoreThan255FusedMinutiaeAreCutToAVerifiableRecord) {
   expect_converts_and_verifies(c.record, "more than 255 minutiae");
 }
 
-TEST_F(EnrolmentParts, ARecordTrimmedToTheBufferVerifies) {
+TEST_F(EnrolmentParts, ARecordTrimmedToTheBufferKeepsItsMinutiaeAndVerifies) {
   auto set = enrol::mset_new(255, 0);
   for (int i = 0; i < 255; ++i) {
     enrol::Minutia& m = set->minutiae[set->minutiaCount++];
@@ -216,7 +216,12 @@ TEST_F(EnrolmentParts, ARecordTrimmedToTheBufferVerifies) {
                                                    set->minutiae[a].y - set->minutiae[b].y));
     }
   std::stable_sort(set->links.begin(), set->links.begin() + set->linkCount, enrol::mset_link_compare);
+  const uint16_t shortest = set->links[0].length;
   ASSERT_TRUE(enrol::fit_fused_record(*set));
+  // The longest links go; every minutia stays.
+  EXPECT_EQ(set->minutiaCount, 255u);
+  EXPECT_EQ(set->linkCount, (enrol::kFusedRecordBytes - 6 - 7 * 255) / 2);
+  EXPECT_EQ(set->links[0].length, shortest);
   Bytes record;
   ASSERT_TRUE(enrol::mset_write_v1(*set, record));
   EXPECT_GT(record.size(), enrol::kFusedRecordBytes - 2);

@@ -20,19 +20,6 @@ struct Comparison {
   int fusedScore = 0, singleScore = 0;
 };
 
-double median_of(std::vector<int> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const size_t mid = values.size() / 2;
-  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2.0;
-}
-
-std::string percent(double rate) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f %%", rate * 100);
-  return text;
-}
-
 }  // namespace
 
 FvcEnrolment::FvcEnrolment(const FvcEvaluation& evaluation, int enrolImpressions)
@@ -109,7 +96,7 @@ EnrolmentFigures FvcEnrolment::figures(int threshold) const {
   f.impostor = fusedImpostor_.size();
   auto rates = [threshold](const std::vector<Attempt>& genuine, const std::vector<Attempt>& impostor) {
     EnrolmentRates r;
-    std::vector<int> scores;
+    std::vector<double> scores;
     for (const Attempt& a : genuine) {
       scores.push_back(a.score);
       if (a.score < threshold) r.misses.push_back(a.probe + " (" + std::to_string(a.score) + ")");
@@ -118,8 +105,8 @@ EnrolmentFigures FvcEnrolment::figures(int threshold) const {
                                          [threshold](const Attempt& a) { return a.score >= threshold; });
     r.fnmr = genuine.empty() ? 0 : static_cast<double>(r.misses.size()) / genuine.size();
     r.fmr = impostor.empty() ? 0 : static_cast<double>(matches) / impostor.size();
-    r.lowestGenuine = scores.empty() ? 0 : *std::min_element(scores.begin(), scores.end());
-    r.medianGenuine = median_of(scores);
+    r.lowestGenuine = scores.empty() ? 0 : static_cast<int>(*std::min_element(scores.begin(), scores.end()));
+    r.medianGenuine = median(scores);
     for (const Attempt& a : impostor) r.highestImpostor = std::max(r.highestImpostor, a.score);
     return r;
   };
