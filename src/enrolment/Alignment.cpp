@@ -203,7 +203,8 @@ void mset_follow_pairs(MinutiaeSet& aligned, const MinutiaeSet& accumulated, con
     const Minutia& c = aligned.minutiae[pair.first];
     const Minutia& a = accumulated.minutiae[pair.second];
     const double dx = a.x - c.x, dy = a.y - c.y;
-    if (dx * dx + dy * dy <= kFollowMaxResidual * kFollowMaxResidual) residuals.push_back({static_cast<double>(c.x), static_cast<double>(c.y), dx, dy});
+    if (dx * dx + dy * dy <= kFollowMaxResidual * kFollowMaxResidual)
+      residuals.push_back({static_cast<double>(c.x), static_cast<double>(c.y), dx, dy});
   }
   if (residuals.empty()) return;
   const double spread = 2 * kFollowSpread * kFollowSpread;
@@ -219,6 +220,21 @@ void mset_follow_pairs(MinutiaeSet& aligned, const MinutiaeSet& accumulated, con
     m.x = truncate_to_int16(std::round(m.x + sumX / weights));
     m.y = truncate_to_int16(std::round(m.y + sumY / weights));
   }
+}
+
+AlignedSample fusion_align_sample(const MinutiaeSet& sample, const MinutiaeSet& accumulated, PairMatchResult& result) {
+  fusion_mean_rotation(result);
+  FloatMatrixPtr map(fit_affine_pairs(sample, accumulated, result));
+  if (!map) return {};
+  auto aligned = mset_clone(sample);
+  if (!mset_apply_affine(*aligned, *map)) return {};
+  const int rotation = -result.rotation;  // turns the sample onto the accumulated record
+  for (uint32_t i = 0; i < aligned->minutiaCount; ++i) {
+    Minutia& m = aligned->minutiae[i];
+    m.direction = static_cast<int16_t>(positive_modulo(m.direction + rotation, 360));
+  }
+  mset_follow_pairs(*aligned, accumulated, result);
+  return {std::move(aligned), std::move(map)};
 }
 
 ByteImage* img_warp_affine(const ByteImage& source, int width, int height, const FloatMatrix& map, int background) {
@@ -411,15 +427,10 @@ int affine_map_point(const FloatMatrix& map, float x, float y, int& u, int& v) {
 }
 
 int fusion_overlap_score(const MinutiaeSet& first, const MinutiaeSet& second, PairMatchResult& result) {
-  fusion_mean_rotation(result);
-  const int rotation = -result.rotation;
-  const FloatMatrixPtr map(fit_affine_pairs(first, second, result));
-  if (!map) return 0;
-  const auto aligned = mset_clone(first);
+  AlignedSample carried = fusion_align_sample(first, second, result);
+  if (!carried.record) return 0;
+  MinutiaeSet* aligned = carried.record.get();
   const auto other = mset_clone(second);
-  mset_apply_affine(*aligned, *map);
-  for (uint32_t i = 0; i < aligned->minutiaCount; ++i)
-    aligned->minutiae[i].direction = static_cast<int16_t>(positive_modulo(aligned->minutiae[i].direction + rotation, 360));
   std::vector<int> cIndices, aIndices;
   const int pairs = fusion_pair_minutiae(*aligned, *other, kOverlapPairLimit, result, cIndices, aIndices);
   std::vector<uint8_t> pairedC(aligned->minutiaCount, 0);
@@ -430,7 +441,8 @@ int fusion_overlap_score(const MinutiaeSet& first, const MinutiaeSet& second, Pa
   };
   int unpaired = 0;
   for (uint32_t i = 0; i < aligned->minutiaCount; ++i) unpaired += !pairedC[i] && inside_both(aligned->minutiae[i]);
-  for (uint32_t j = 0; j < other->minutiaCount; ++j) unpaired += !other->minutiae[j].matched && inside_both(other->minutiae[j]);
+  for (uint32_t j = 0; j < other->minutiaCount; ++j)
+    unpaired += !other->minutiae[j].matched && inside_both(other->minutiae[j]);
   return 2 * pairs - unpaired;
 }
 

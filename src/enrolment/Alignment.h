@@ -86,6 +86,18 @@ constexpr double kFollowMaxResidual = 20.0;
 // pair, while far from every pair the fitted map stands.
 void mset_follow_pairs(MinutiaeSet& aligned, const MinutiaeSet& accumulated, const PairMatchResult& result);
 
+// A copy of a sample carried into the accumulated record's frame as a merge
+// carries it, given the result of cmatch_score(sample, accumulated): its
+// positions unmapped through the affine map fitted to the pairs and then
+// following the pairs' residuals, its directions turned by the negated mean
+// rotation. The map comes with it (images are warped through it); both null
+// when no usable map can be fitted.
+struct AlignedSample {
+  std::unique_ptr<MinutiaeSet> record;
+  FloatMatrixPtr map;
+};
+AlignedSample fusion_align_sample(const MinutiaeSet& sample, const MinutiaeSet& accumulated, PairMatchResult& result);
+
 // A width x height image of the background in which pixel (j, i) takes source
 // pixel (trunc(a j + b i + c), trunc(d j + e i + f)) when that lies inside the
 // source: nearest neighbour, single precision, truncation toward zero. Null

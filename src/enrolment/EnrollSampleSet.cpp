@@ -199,7 +199,8 @@ int EnrollSampleSet::consolidate(unsigned char* out, int* size, int* quality, in
   std::memcpy(out, bytes.data(), bytes.size());
   *size = static_cast<int>(bytes.size());
   *quality = fusedTemplate_->quality;
-  *coverageOut = enrolment_coverage(fusedMask_.get(), samples_[reference_].mask.get(), *fusedTemplate_, *samples_[0].record);
+  *coverageOut =
+      enrolment_coverage(fusedMask_.get(), samples_[reference_].mask.get(), *fusedTemplate_, *samples_[0].record);
   return fusion.fusedCount;
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include "enrolment/Alignment.h"
 #include "enrolment/FloatMatrix.h"
@@ -23,10 +22,6 @@ constexpr float kAltKeepRatio = 0.49f;
 constexpr int kAltKeepQuality = 2;
 
 uint8_t add_saturating(uint8_t a, uint8_t b) { return static_cast<uint8_t>(std::min(255, a + b)); }
-
-int16_t turned_direction(int direction, int rotation) {
-  return static_cast<int16_t>(positive_modulo(direction + rotation, 360));
-}
 
 ByteImagePtr clone_or_null(const ByteImage* image) { return ByteImagePtr(image ? img_clone(*image) : nullptr); }
 
@@ -98,11 +93,14 @@ class ReferenceRegion {
   std::vector<PackedPos> hull_;
 };
 
-using Selection = std::function<std::unique_ptr<MinutiaeSet>(MinutiaeSet& accumulated, const MinutiaeSet& reference, const ByteImage* referenceMask)>;
+// The final selection: the fused record kept of the accumulated one, given
+// the reference sample and its mask (null without pixels).
+using Selection = std::unique_ptr<MinutiaeSet> (*)(MinutiaeSet& accumulated, const MinutiaeSet& reference,
+                                                   const ByteImage* referenceMask);
 
 FusionResult consolidate_with(const std::vector<MinutiaeSet*>& samples, const std::vector<const ByteImage*>& masks,
                               const std::vector<const ByteImage*>& images, const MatchParams& params,
-                              const Selection& select) {
+                              Selection select) {
   FusionResult out;
   const int n = static_cast<int>(samples.size());
   if (n == 0 || masks.size() != samples.size() || images.size() != samples.size()) return out;
@@ -123,7 +121,8 @@ FusionResult consolidate_with(const std::vector<MinutiaeSet*>& samples, const st
     const int s = order[k];
     std::unique_ptr<PairMatchResult> result;
     if (cmatch_score(*samples[s], *accumulated, params, result, &index) <= kMergeScore || !result) continue;
-    auto merged = fusion_merge_sample(*samples[s], *accumulated, images[s], image.get(), masks[s], mask.get(), *result, k);
+    auto merged =
+        fusion_merge_sample(*samples[s], *accumulated, images[s], image.get(), masks[s], mask.get(), *result, k);
     if (!merged) continue;
     accumulated = std::move(merged);
     ++fused;
@@ -146,6 +145,32 @@ FusionResult consolidate_with(const std::vector<MinutiaeSet*>& samples, const st
 }
 
 double keep_ratio(int recordQuality) { return recordQuality > 60 ? 0.5 : recordQuality >= 40 ? 0.4 : 0.3; }
+
+std::unique_ptr<MinutiaeSet> keep_supported(MinutiaeSet& accumulated, const MinutiaeSet& reference,
+                                            const ByteImage* referenceMask) {
+  auto kept = mset_new(kFusedMinutiaRoom, kFusedLinkRoom);
+  const ReferenceRegion region(reference, referenceMask);
+  for (uint32_t i = 0; i < accumulated.minutiaCount; ++i) {
+    Minutia& m = accumulated.minutiae[i];
+    m.type = fusion_voted_type(m);
+    if (fusion_keeps_minutia(m, accumulated.quality, region.contains(m.x, m.y)))
+      mset_add_minutia(*kept, m, kFusedDuplicateRadius);
+  }
+  kept->quality = accumulated.quality;
+  fusion_rebuild_links(*kept);
+  return kept;
+}
+
+std::unique_ptr<MinutiaeSet> keep_alternative(MinutiaeSet& accumulated, const MinutiaeSet&, const ByteImage*) {
+  auto kept = mset_new(kAltMinutiaRoom, kFusedLinkRoom);
+  for (uint32_t i = 0; i < accumulated.minutiaCount; ++i) {
+    const Minutia& m = accumulated.minutiae[i];
+    const bool keep = m.seen < 2 ? m.quality > kAltKeepQuality : static_cast<float>(m.hits) / m.seen > kAltKeepRatio;
+    if (keep) mset_add_minutia(*kept, m, kFusedDuplicateRadius);
+  }
+  mset_build_links(*kept, true, true, kFusedNearest, kFusedMinLinkLength);
+  return kept;
+}
 
 }  // namespace
 
@@ -230,24 +255,19 @@ std::unique_ptr<MinutiaeSet> fusion_merge_sample(const MinutiaeSet& sample, Minu
                                                  const ByteImage* sampleMask, ByteImage* accumulatedMask,
                                                  PairMatchResult& result, int k) {
   if (result.linkPairs.empty()) return nullptr;
-  fusion_mean_rotation(result);
-  const int rotation = -result.rotation;  // turns the sample onto the accumulated record
-  const FloatMatrixPtr map(fit_affine_pairs(sample, accumulated, result));
-  if (!map) return nullptr;
-  std::unique_ptr<MinutiaeSet> aligned = mset_clone(sample);
-  if (!mset_apply_affine(*aligned, *map)) return nullptr;
-  for (uint32_t i = 0; i < aligned->minutiaCount; ++i)
-    aligned->minutiae[i].direction = turned_direction(aligned->minutiae[i].direction, rotation);
-  mset_follow_pairs(*aligned, accumulated, result);
+  AlignedSample carried = fusion_align_sample(sample, accumulated, result);
+  if (!carried.record) return nullptr;
+  MinutiaeSet* aligned = carried.record.get();
+  const FloatMatrix& map = *carried.map;
   for (uint32_t j = 0; j < accumulated.minutiaCount; ++j) accumulated.minutiae[j].matched = 0;
 
   if (sampleMask && accumulatedMask) {
-    const ByteImagePtr region(img_warp_affine(*sampleMask, accumulatedMask->width, accumulatedMask->height, *map, 0));
+    const ByteImagePtr region(img_warp_affine(*sampleMask, accumulatedMask->width, accumulatedMask->height, map, 0));
     const ByteImagePtr overlap(img_clone(*accumulatedMask));
     img_and_mask(*overlap, *region);
     if (sampleImage && accumulatedImage) {
       const ByteImagePtr warped(
-          img_warp_affine(*sampleImage, accumulatedImage->width, accumulatedImage->height, *map, 255));
+          img_warp_affine(*sampleImage, accumulatedImage->width, accumulatedImage->height, map, 255));
       img_mark_zero(*warped, *region);
       const ByteImagePtr blended(img_clone(*accumulatedImage));
       img_mark_zero(*blended, *accumulatedMask);
@@ -262,7 +282,8 @@ std::unique_ptr<MinutiaeSet> fusion_merge_sample(const MinutiaeSet& sample, Minu
   }
 
   std::vector<int> alignedPairs, accumulatedPairs;
-  const int pairs = fusion_pair_minutiae(*aligned, accumulated, kMergePairLimit, result, alignedPairs, accumulatedPairs);
+  const int pairs =
+      fusion_pair_minutiae(*aligned, accumulated, kMergePairLimit, result, alignedPairs, accumulatedPairs);
   auto merged = mset_new(kFusedMinutiaRoom, kFusedLinkRoom);
   merged->quality = (accumulated.quality * k + sample.quality) / (k + 1);
   for (int p = 0; p < pairs; ++p) {
@@ -279,33 +300,12 @@ std::unique_ptr<MinutiaeSet> fusion_merge_sample(const MinutiaeSet& sample, Minu
 
 FusionResult fusion_consolidate(const std::vector<MinutiaeSet*>& samples, const std::vector<const ByteImage*>& masks,
                                 const std::vector<const ByteImage*>& images) {
-  return consolidate_with(samples, masks, images, consolidation_match_params(), [](MinutiaeSet& accumulated, const MinutiaeSet& reference, const ByteImage* referenceMask) {
-    auto kept = mset_new(kFusedMinutiaRoom, kFusedLinkRoom);
-    const ReferenceRegion region(reference, referenceMask);
-    for (uint32_t i = 0; i < accumulated.minutiaCount; ++i) {
-      Minutia& m = accumulated.minutiae[i];
-      m.type = fusion_voted_type(m);
-      if (fusion_keeps_minutia(m, accumulated.quality, region.contains(m.x, m.y)))
-        mset_add_minutia(*kept, m, kFusedDuplicateRadius);
-    }
-    kept->quality = accumulated.quality;
-    fusion_rebuild_links(*kept);
-    return kept;
-  });
+  return consolidate_with(samples, masks, images, consolidation_match_params(), keep_supported);
 }
 
 FusionResult fusion_consolidate_alt(const std::vector<MinutiaeSet*>& samples, const std::vector<const ByteImage*>& masks,
                                     const std::vector<const ByteImage*>& images, const MatchParams& params) {
-  FusionResult out = consolidate_with(samples, masks, images, params, [](MinutiaeSet& accumulated, const MinutiaeSet&, const ByteImage*) {
-    auto kept = mset_new(kAltMinutiaRoom, kFusedLinkRoom);
-    for (uint32_t i = 0; i < accumulated.minutiaCount; ++i) {
-      const Minutia& m = accumulated.minutiae[i];
-      const bool keep = m.seen < 2 ? m.quality > kAltKeepQuality : static_cast<float>(m.hits) / m.seen > kAltKeepRatio;
-      if (keep) mset_add_minutia(*kept, m, kFusedDuplicateRadius);
-    }
-    mset_build_links(*kept, true, true, kFusedNearest, kFusedMinLinkLength);
-    return kept;
-  });
+  FusionResult out = consolidate_with(samples, masks, images, params, keep_alternative);
   out.reference = 0;
   return out;
 }
