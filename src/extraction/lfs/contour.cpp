@@ -13,10 +13,19 @@ namespace {
 constexpr int kRingX[8] = {1, 1, 0, -1, -1, -1, 0, 1};
 constexpr int kRingY[8] = {0, 1, 1, 1, 0, -1, -1, -1};
 
-int ring_index(int dx, int dy) {
+// The ring position of each offset of the 3 x 3 neighbourhood, -1 for the
+// centre.
+constexpr int kRingOf[3][3] = {{5, 6, 7}, {4, -1, 0}, {3, 2, 1}};
+
+constexpr bool ring_table_matches_the_ring() {
   for (int i = 0; i < 8; ++i)
-    if (kRingX[i] == dx && kRingY[i] == dy) return i;
-  return -1;
+    if (kRingOf[kRingY[i] + 1][kRingX[i] + 1] != i) return false;
+  return true;
+}
+static_assert(ring_table_matches_the_ring(), "kRingOf inverts kRingX and kRingY");
+
+int ring_index(int dx, int dy) {
+  return dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1 ? kRingOf[dy + 1][dx + 1] : -1;
 }
 
 }  // namespace

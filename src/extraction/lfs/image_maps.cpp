@@ -452,6 +452,34 @@ void gen_low_contrast_map(ImageMaps& m, const PaddedImage& image6, int iw, int i
   open_close(m.low_contrast, m.mw, m.mh);
 }
 
+namespace {
+
+// The wave powers, running sums and band views of the direction map, kept by
+// each thread between images: freed and taken again for every image they
+// cost a page fault per 4 KiB once the allocator hands them back to the
+// system. An image that needed more than kKeptBytes gives them back.
+struct DirectionScratch {
+  static constexpr size_t kKeptBytes = size_t{4} << 20;
+  std::vector<float> powers;
+  std::vector<float> row_sums;
+  std::vector<int> ends, starts;
+  BandViews views;
+  LineSums sums;
+
+  void release_if_large() {
+    const size_t bytes = powers.capacity() * sizeof(float) + views.transposed.capacity() +
+                         sums.sums.capacity() * sizeof(uint16_t) + sums.shift.capacity() * sizeof(int);
+    if (bytes > kKeptBytes) *this = DirectionScratch();
+  }
+};
+
+DirectionScratch& direction_scratch() {
+  thread_local DirectionScratch scratch;
+  return scratch;
+}
+
+}  // namespace
+
 int gen_direction_maps(ImageMaps& m, const PaddedImage& image6, int iw, int ih, const DetectorTables& t,
                        const LFSPARMS& p) {
   auto window_start = [&](int b, int size) { return window_start_of(b, size, p); };
@@ -467,11 +495,17 @@ int gen_direction_maps(ImageMaps& m, const PaddedImage& image6, int iw, int ih, 
     reach_hi = std::max(reach_hi, g.transposed ? g.max_x : g.max_y);
   }
   constexpr int kBandRows = 32;
-  std::vector<float> powers(static_cast<size_t>(kBandRows) * m.mw * nw * n);
-  std::vector<float> row_sums(rows);
-  std::vector<int> ends(rows), starts(rows);
-  BandViews views;
-  LineSums sums;
+  DirectionScratch& scratch = direction_scratch();
+  std::vector<float>& powers = scratch.powers;
+  powers.assign(static_cast<size_t>(kBandRows) * m.mw * nw * n, 0.0f);
+  std::vector<float>& row_sums = scratch.row_sums;
+  row_sums.assign(rows, 0.0f);
+  std::vector<int>& ends = scratch.ends;
+  std::vector<int>& starts = scratch.starts;
+  ends.assign(rows, 0);
+  starts.assign(rows, 0);
+  BandViews& views = scratch.views;
+  LineSums& sums = scratch.sums;
   std::vector<int> peaks(m.direction.size(), -1);  // of blocks that failed the flow tests
   std::vector<int> passing(m.direction.size() * nw, -1);
   const int pad = image6.pad;
@@ -517,6 +551,7 @@ int gen_direction_maps(ImageMaps& m, const PaddedImage& image6, int iw, int ih, 
     }
   }
 
+  scratch.release_if_large();
   restore_faint_directions(m, peaks, t.dir2rad, p);
   std::vector<int> barred = m.low_contrast;
   mark_noise_blocks(m, barred, t.dir2rad);

@@ -217,6 +217,12 @@ std::vector<uint8_t> normalize_grey(const unsigned char* idata, int iw, int ih, 
 // Quality levels 0..4 per block from the four maps.
 std::vector<int> gen_quality_map(const ImageMaps& maps);
 
+// One pass of the binariser's hole filling on a binary image (pixels 0 or
+// 255): a pixel between two equal neighbours along its row, then along its
+// column, that differs from them takes their value; the row pass carries each
+// written pixel on as the next one's left neighbour. Border pixels stay.
+void fill_holes(std::vector<uint8_t>& b, int w, int h);
+
 // Directional binary image of exactly iw x ih: 0 ridge, 255 valley and
 // every pixel of a block without direction. 0, or a negative code.
 int binarize_V2(std::vector<uint8_t>& bdata, const PaddedImage& image6, int iw, int ih,

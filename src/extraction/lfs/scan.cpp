@@ -2,7 +2,9 @@
 // direction of each candidate and the duplicate test.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "extraction/lfs/minutiae_stages.h"
@@ -38,9 +40,12 @@ class CandidateDetector {
     const std::uint8_t* lines = image_.pixels;
     if (scan == Scan::Vertical) {
       transposed_.resize(static_cast<size_t>(w) * h);
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-          transposed_[static_cast<size_t>(x) * h + y] = image_.pixels[static_cast<size_t>(y) * w + x];
+      constexpr int kTile = 32;  // transposed in tiles that stay in cache
+      for (int y0 = 0; y0 < h; y0 += kTile)
+        for (int x0 = 0; x0 < w; x0 += kTile)
+          for (int y = y0; y < std::min(h, y0 + kTile); ++y)
+            for (int x = x0; x < std::min(w, x0 + kTile); ++x)
+              transposed_[static_cast<size_t>(x) * h + y] = image_.pixels[static_cast<size_t>(y) * w + x];
       lines = transposed_.data();
     }
     const int count = scan == Scan::Horizontal ? h : w;
@@ -51,6 +56,12 @@ class CandidateDetector {
       int before = -1;  // code of the run before the current one, -1 at the start
       Run current{pairCode(first[0], second[0]), 0, 0};
       for (int i = 1; i < length; ++i) {
+        // Eight pairs equal to the last one continue its run: the background
+        // and the wider ridges pass in steps of eight.
+        while (i + kStep <= length && repeats(first + i, first[i - 1]) &&
+               repeats(second + i, second[i - 1]))
+          i += kStep;
+        if (i == length) break;
         const int code = pairCode(first[i], second[i]);
         if (code == current.code) continue;
         current.end = i - 1;
@@ -64,6 +75,13 @@ class CandidateDetector {
   }
 
  private:
+  static constexpr int kStep = 8;
+  // Whether the kStep pixels from p all equal v.
+  static bool repeats(const std::uint8_t* p, std::uint8_t v) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word == v * 0x0101010101010101ull;
+  }
   static int pairCode(std::uint8_t first, std::uint8_t second) {
     return (first == kRidgePixel ? kFirstRidge : 0) | (second == kRidgePixel ? kSecondRidge : 0);
   }
