@@ -52,24 +52,29 @@ Average neighbour_average(const std::vector<int>& dirs, int mw, int mh, int bx, 
   return a;
 }
 
-// Percentile spread of the block's unrotated window below the minimum.
-bool is_low_contrast(const uint8_t* origin, int stride, int ws, int percentile, int min_delta) {
+using GreyHistogram = std::array<int, 64>;
+
+// Adds the grey levels of a w x h area to hist.
+void count_greys(GreyHistogram& hist, const uint8_t* origin, int stride, int w, int h) {
   // Four interleaved counts, so that runs of equal grey do not wait on
   // each other's increments.
   int counts[4][64] = {};
-  for (int y = 0; y < ws; ++y) {
+  for (int y = 0; y < h; ++y) {
     const uint8_t* row = origin + static_cast<size_t>(y) * stride;
     int x = 0;
-    for (; x + 4 <= ws; x += 4) {
+    for (; x + 4 <= w; x += 4) {
       ++counts[0][row[x] & 63];
       ++counts[1][row[x + 1] & 63];
       ++counts[2][row[x + 2] & 63];
       ++counts[3][row[x + 3] & 63];
     }
-    for (; x < ws; ++x) ++counts[0][row[x] & 63];
+    for (; x < w; ++x) ++counts[0][row[x] & 63];
   }
-  std::array<int, 64> hist{};
-  for (int v = 0; v < 64; ++v) hist[v] = counts[0][v] + counts[1][v] + counts[2][v] + counts[3][v];
+  for (int v = 0; v < 64; ++v) hist[v] += counts[0][v] + counts[1][v] + counts[2][v] + counts[3][v];
+}
+
+// Percentile spread of a ws x ws window's histogram below the minimum.
+bool is_low_contrast(const GreyHistogram& hist, int ws, int percentile, int min_delta) {
   const int cutoff = ws * ws * percentile / 100;
   int lo = 0, hi = 63;
   for (int acc = 0; lo < 63; ++lo) {
@@ -442,11 +447,31 @@ void gen_low_contrast_map(ImageMaps& m, const PaddedImage& image6, int iw, int i
   m.low_contrast.assign(blocks, 0);
   m.low_flow.assign(blocks, 0);
   m.high_curve.assign(blocks, 0);
+  // Windows of one block row that start on a block boundary are made of
+  // whole columns of ws / bs blocks: the histograms of those columns are
+  // counted once and added up. Windows clamped to the image's right edge
+  // are counted as they lie.
+  const int ws = p.windowsize;
+  const bool whole = bs > 0 && ws % bs == 0;
+  const int cells = whole ? iw / bs : 0;
+  std::vector<GreyHistogram> columns(static_cast<size_t>(cells));
   for (int by = 0; by < m.mh; ++by) {
+    const int y0 = window_start_of(by, ih, p);
+    for (int c = 0; c < cells; ++c) {
+      columns[c].fill(0);
+      count_greys(columns[c], image6.at(c * bs, y0), image6.width, bs, ws);
+    }
     for (int bx = 0; bx < m.mw; ++bx) {
+      const int x0 = window_start_of(bx, iw, p);
+      GreyHistogram hist{};
+      if (whole && x0 >= 0 && x0 % bs == 0 && x0 + ws <= cells * bs) {
+        for (int c = x0 / bs; c < (x0 + ws) / bs; ++c)
+          for (int v = 0; v < 64; ++v) hist[v] += columns[c][v];
+      } else {
+        count_greys(hist, image6.at(x0, y0), image6.width, ws, ws);
+      }
       m.low_contrast[static_cast<size_t>(by) * m.mw + bx] =
-          is_low_contrast(image6.at(window_start_of(bx, iw, p), window_start_of(by, ih, p)), image6.width,
-                          p.windowsize, p.percentile_min_max, p.min_contrast_delta);
+          is_low_contrast(hist, ws, p.percentile_min_max, p.min_contrast_delta);
     }
   }
   open_close(m.low_contrast, m.mw, m.mh);

@@ -56,11 +56,16 @@ class CandidateDetector {
       int before = -1;  // code of the run before the current one, -1 at the start
       Run current{pairCode(first[0], second[0]), 0, 0};
       for (int i = 1; i < length; ++i) {
-        // Eight pairs equal to the last one continue its run: the background
-        // and the wider ridges pass in steps of eight.
-        while (i + kStep <= length && repeats(first + i, first[i - 1]) &&
-               repeats(second + i, second[i - 1]))
-          i += kStep;
+        // Pairs equal to the one before them continue its run: eight pairs
+        // at a time, the next pair that differs is found from the bytes.
+        for (; i + kStep <= length; i += kStep) {
+          const std::uint64_t changed = (word(first + i) ^ word(first + i - 1)) |
+                                        (word(second + i) ^ word(second + i - 1));
+          if (changed != 0) {
+            i += __builtin_ctzll(changed) / 8;
+            break;
+          }
+        }
         if (i == length) break;
         const int code = pairCode(first[i], second[i]);
         if (code == current.code) continue;
@@ -75,12 +80,13 @@ class CandidateDetector {
   }
 
  private:
+  // kStep pixels from p, the first in the lowest byte.
   static constexpr int kStep = 8;
-  // Whether the kStep pixels from p all equal v.
-  static bool repeats(const std::uint8_t* p, std::uint8_t v) {
-    std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    return word == v * 0x0101010101010101ull;
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixels are read eight to a word");
+  static std::uint64_t word(const std::uint8_t* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
   }
   static int pairCode(std::uint8_t first, std::uint8_t second) {
     return (first == kRidgePixel ? kFirstRidge : 0) | (second == kRidgePixel ? kSecondRidge : 0);
