@@ -438,15 +438,10 @@ int window_start_of(int b, int size, const LFSPARMS& p) {
 
 }  // namespace
 
-void gen_low_contrast_map(ImageMaps& m, const PaddedImage& image6, int iw, int ih, const LFSPARMS& p) {
+std::vector<int> low_contrast_blocks(const PaddedImage& image6, int iw, int ih, const LFSPARMS& p) {
   const int bs = p.blocksize;
-  m.mw = (iw + bs - 1) / bs;
-  m.mh = (ih + bs - 1) / bs;
-  const size_t blocks = static_cast<size_t>(m.mw) * m.mh;
-  m.direction.assign(blocks, -1);
-  m.low_contrast.assign(blocks, 0);
-  m.low_flow.assign(blocks, 0);
-  m.high_curve.assign(blocks, 0);
+  const int mw = (iw + bs - 1) / bs, mh = (ih + bs - 1) / bs;
+  std::vector<int> flags(static_cast<size_t>(mw) * mh, 0);
   // Windows of one block row that start on a block boundary are made of
   // whole columns of ws / bs blocks: the histograms of those columns are
   // counted once and added up. Windows clamped to the image's right edge
@@ -455,13 +450,13 @@ void gen_low_contrast_map(ImageMaps& m, const PaddedImage& image6, int iw, int i
   const bool whole = bs > 0 && ws % bs == 0;
   const int cells = whole ? iw / bs : 0;
   std::vector<GreyHistogram> columns(static_cast<size_t>(cells));
-  for (int by = 0; by < m.mh; ++by) {
+  for (int by = 0; by < mh; ++by) {
     const int y0 = window_start_of(by, ih, p);
     for (int c = 0; c < cells; ++c) {
       columns[c].fill(0);
       count_greys(columns[c], image6.at(c * bs, y0), image6.width, bs, ws);
     }
-    for (int bx = 0; bx < m.mw; ++bx) {
+    for (int bx = 0; bx < mw; ++bx) {
       const int x0 = window_start_of(bx, iw, p);
       GreyHistogram hist{};
       if (whole && x0 >= 0 && x0 % bs == 0 && x0 + ws <= cells * bs) {
@@ -470,10 +465,22 @@ void gen_low_contrast_map(ImageMaps& m, const PaddedImage& image6, int iw, int i
       } else {
         count_greys(hist, image6.at(x0, y0), image6.width, ws, ws);
       }
-      m.low_contrast[static_cast<size_t>(by) * m.mw + bx] =
+      flags[static_cast<size_t>(by) * mw + bx] =
           is_low_contrast(hist, ws, p.percentile_min_max, p.min_contrast_delta);
     }
   }
+  return flags;
+}
+
+void gen_low_contrast_map(ImageMaps& m, const PaddedImage& image6, int iw, int ih, const LFSPARMS& p) {
+  const int bs = p.blocksize;
+  m.mw = (iw + bs - 1) / bs;
+  m.mh = (ih + bs - 1) / bs;
+  const size_t blocks = static_cast<size_t>(m.mw) * m.mh;
+  m.direction.assign(blocks, -1);
+  m.low_contrast = low_contrast_blocks(image6, iw, ih, p);
+  m.low_flow.assign(blocks, 0);
+  m.high_curve.assign(blocks, 0);
   open_close(m.low_contrast, m.mw, m.mh);
 }
 

@@ -181,6 +181,12 @@ struct ImageMaps {
   int dir(int bx, int by) const { return direction[static_cast<size_t>(by) * mw + bx]; }
 };
 
+// Per block, before the clean-up of the map: whether the grey levels of the
+// block's window (windowsize pixels square, kept inside the image) spread
+// less than min_contrast_delta between the percentile_min_max-th lowest and
+// highest.
+std::vector<int> low_contrast_blocks(const PaddedImage& image6, int iw, int ih, const LFSPARMS& parms);
+
 // The block maps of 6-bit padded images, in two steps. The first sizes
 // every map and fills the low-contrast one; the second fills the direction,
 // low-flow and high-curvature maps, skipping low-contrast blocks, and may
