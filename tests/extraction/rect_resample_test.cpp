@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -163,31 +164,20 @@ std::vector<unsigned char> resample_by_segments(const std::vector<unsigned char>
 
 TEST(RectResample, AgreesWithTheSegmentBySegmentSumsEverywhere) {
   // Shrinking, growing and both along either axis, at the DB2 ratio among
-  // others, on seeded noise.
+  // others and at 400 seeded sizes, on seeded noise.
   uint64_t state = 9;
-  const int sizes[][4] = {{296, 560, 260, 492}, {37, 23, 19, 40}, {40, 19, 37, 23}, {13, 13, 29, 7},
-                          {100, 100, 99, 101}, {8, 2, 4, 1},     {5, 50, 50, 5},   {1, 1, 3, 3}};
+  auto random = [&state](int range) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<int>((state >> 33) % static_cast<uint64_t>(range));
+  };
+  std::vector<std::array<int, 4>> sizes = {{296, 560, 260, 492}, {37, 23, 19, 40}, {40, 19, 37, 23},
+                                           {13, 13, 29, 7},      {100, 100, 99, 101}, {8, 2, 4, 1},
+                                           {5, 50, 50, 5},       {1, 1, 3, 3}};
+  for (int round = 0; round < 400; ++round)
+    sizes.push_back({1 + random(48), 1 + random(48), 1 + random(48), 1 + random(48)});
   for (const auto& s : sizes) {
     std::vector<unsigned char> source(static_cast<size_t>(s[0]) * s[1]);
-    for (unsigned char& v : source) {
-      state = state * 6364136223846793005ull + 1442695040888963407ull;
-      v = static_cast<unsigned char>(state >> 56);
-    }
-    EXPECT_EQ(resample(source, s[0], s[1], s[2], s[3]),
-              resample_by_segments(source, s[0], s[1], s[2], s[3]))
-        << s[0] << " x " << s[1] << " to " << s[2] << " x " << s[3];
-  }
-  for (int round = 0; round < 400; ++round) {
-    int s[4];
-    for (int& v : s) {
-      state = state * 6364136223846793005ull + 1442695040888963407ull;
-      v = 1 + static_cast<int>((state >> 33) % 48);
-    }
-    std::vector<unsigned char> source(static_cast<size_t>(s[0]) * s[1]);
-    for (unsigned char& v : source) {
-      state = state * 6364136223846793005ull + 1442695040888963407ull;
-      v = static_cast<unsigned char>(state >> 56);
-    }
+    for (unsigned char& v : source) v = static_cast<unsigned char>(random(256));
     ASSERT_EQ(resample(source, s[0], s[1], s[2], s[3]),
               resample_by_segments(source, s[0], s[1], s[2], s[3]))
         << s[0] << " x " << s[1] << " to " << s[2] << " x " << s[3];
