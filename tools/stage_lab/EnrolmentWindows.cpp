@@ -1,6 +1,7 @@
 #include "EnrolmentWindows.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -37,10 +38,8 @@ EnrolmentWindows::EnrolmentWindows(const std::vector<const FvcEvaluation*>& sets
         Window w;
         w.k = k;
         for (int i = 0; i < k; ++i) w.members.push_back(finger[(start + i) % n]);
-        const FvcSample& first = *images_[w.members.front()].sample;
         const FvcSample& last = *images_[w.members.back()].sample;
         w.name = images_[w.members.front()].name + ".." + std::to_string(last.impression);
-        if (last.impression < first.impression) w.name += " (cyclic)";
         windows_.push_back(std::move(w));
       }
     }
@@ -96,6 +95,13 @@ namespace {
 struct ScoreLists {
   std::vector<double> genuine;
   std::vector<int> impostor;
+  size_t templates = 0, minutiae = 0;
+
+  void add_template(const std::vector<unsigned char>& templ) {
+    if (templ.size() < 4) return;
+    ++templates;
+    minutiae += templ[3];  // format 1 keeps the minutia count in byte 3
+  }
 
   WindowRates rates(int threshold, int tailFrom) const {
     WindowRates r;
@@ -105,6 +111,7 @@ struct ScoreLists {
     r.lowestGenuine = genuine.empty() ? 0 : static_cast<int>(*std::min_element(genuine.begin(), genuine.end()));
     r.medianGenuine = median(genuine);
     r.highestImpostor = impostor.empty() ? 0 : *std::max_element(impostor.begin(), impostor.end());
+    r.minutiae = templates ? static_cast<double>(minutiae) / templates : 0;
     return r;
   }
 };
@@ -126,6 +133,8 @@ WindowReport EnrolmentWindows::report(int threshold, int tailFrom) const {
       ++f.templates;
       f.failures += w.fused.empty();
       const size_t first = w.members.front();
+      fused.add_template(w.fused);
+      single.add_template(images_[first].sample->templ);
       for (size_t probe = 0; probe < n; ++probe) {
         if (std::find(w.members.begin(), w.members.end(), probe) != w.members.end()) continue;
         const int fusedScore = w.fusedScores[probe], singleScore = singleScores_[probe * n + first];
@@ -174,7 +183,8 @@ void print_window_report(const WindowReport& report, bool json, std::ostream& ou
              ", \"impostor_tail\": " + std::to_string(r.highImpostors) +
              ", \"lowest_genuine\": " + std::to_string(r.lowestGenuine) +
              ", \"median_genuine\": " + json_number(r.medianGenuine) +
-             ", \"highest_impostor\": " + std::to_string(r.highestImpostor) + "}";
+             ", \"highest_impostor\": " + std::to_string(r.highestImpostor) +
+             ", \"minutiae\": " + json_number(r.minutiae) + "}";
     };
     out << "{\"threshold\": " << report.threshold << ", \"tail_from\": " << report.tailFrom << ", \"sizes\": [";
     for (size_t i = 0; i < report.bySize.size(); ++i) {
@@ -193,8 +203,9 @@ void print_window_report(const WindowReport& report, bool json, std::ostream& ou
   std::snprintf(line, sizeof line, "threshold %d, impostor tail from %d; each cell fused / first impression\n",
                 report.threshold, report.tailFrom);
   out << line;
-  std::snprintf(line, sizeof line, "%-4s %9s %4s %8s %9s %11s %13s %11s %10s %9s %13s\n", "K", "templates", "fte",
-                "genuine", "impostor", "misses", "false matches", "tail", "highest", "lowest", "median");
+  std::snprintf(line, sizeof line, "%-4s %9s %4s %8s %9s %11s %13s %11s %10s %9s %13s %13s\n", "K", "templates",
+                "fte", "genuine", "impostor", "misses", "false matches", "tail", "highest", "lowest", "median",
+                "minutiae");
   out << line;
   for (const WindowFigures& f : report.bySize) {
     auto pair = [](double a, double b) {
@@ -202,14 +213,15 @@ void print_window_report(const WindowReport& report, bool json, std::ostream& ou
       std::snprintf(text, sizeof text, "%g / %g", a, b);
       return std::string(text);
     };
-    std::snprintf(line, sizeof line, "%-4s %9zu %4zu %8zu %9zu %11s %13s %11s %10s %9s %13s\n",
+    std::snprintf(line, sizeof line, "%-4s %9zu %4zu %8zu %9zu %11s %13s %11s %10s %9s %13s %13s\n",
                   f.k ? std::to_string(f.k).c_str() : "all", f.templates, f.failures, f.genuine, f.impostor,
                   pair(f.fused.misses, f.single.misses).c_str(),
                   pair(f.fused.falseMatches, f.single.falseMatches).c_str(),
                   pair(f.fused.highImpostors, f.single.highImpostors).c_str(),
                   pair(f.fused.highestImpostor, f.single.highestImpostor).c_str(),
                   pair(f.fused.lowestGenuine, f.single.lowestGenuine).c_str(),
-                  pair(f.fused.medianGenuine, f.single.medianGenuine).c_str());
+                  pair(f.fused.medianGenuine, f.single.medianGenuine).c_str(),
+                  pair(std::round(f.fused.minutiae * 10) / 10, std::round(f.single.minutiae * 10) / 10).c_str());
     out << line;
   }
   out << "fused misses: " << attempts(report.fusedMisses) << "\n";

@@ -13,6 +13,7 @@ struct WindowRates {
   int lowestGenuine = 0;
   double medianGenuine = 0;
   int highestImpostor = 0;
+  double minutiae = 0;  // mean per template, cores and deltas counted
 };
 
 // The figures of the windows of one size (or of all sizes, k = 0).
