@@ -128,9 +128,13 @@ int RidgeLine::countLinked() const { return count_linked(points_); }
 
 void RidgeLine::collectNeighbourIds(std::set<int>& ids) const {
   ids.clear();
+  // Neighbouring points mostly lie beside the same lines: a repeat of the
+  // last id on a side is not looked up.
+  const RidgeLinePoint* lastA = nullptr;
+  const RidgeLinePoint* lastB = nullptr;
   for (const RidgeLinePoint& p : points_) {
-    if (p.sideASet) ids.insert(p.sideALine);
-    if (p.sideBSet) ids.insert(p.sideBLine);
+    if (p.sideASet && !(lastA && lastA->sideALine == p.sideALine)) ids.insert((lastA = &p)->sideALine);
+    if (p.sideBSet && !(lastB && lastB->sideBLine == p.sideBLine)) ids.insert((lastB = &p)->sideBLine);
   }
 }
 
