@@ -53,14 +53,14 @@ class OvComparadorCristas::LinePairIndex {
   }
   // Records `entry`, the newest of its pair.
   void add(const Correspondencia& c, int entry) {
-    Slot& slot = find(c);
+    Slot& slot = slots_[slotOf(c)];
     if (slot.attempt != attempt_) slot = {key(c), -1, attempt_};
     before_[entry] = slot.newest;
     slot.newest = entry;
   }
   // The newest entry of c's pair, -1 when none.
   int newest(const Correspondencia& c) const {
-    const Slot& slot = const_cast<LinePairIndex*>(this)->find(c);
+    const Slot& slot = slots_[slotOf(c)];
     return slot.attempt == attempt_ ? slot.newest : -1;
   }
   int before(int entry) const { return before_[entry]; }
@@ -81,12 +81,10 @@ class OvComparadorCristas::LinePairIndex {
            static_cast<uint16_t>(c.referenceLine);
   }
   // The slot of c's pair, or the free slot where it would go.
-  Slot& find(const Correspondencia& c) {
+  uint32_t slotOf(const Correspondencia& c) const {
     const uint32_t k = key(c);
-    for (uint32_t i = (k * 0x9E3779B1u) >> (32 - kSlotBits);; i = (i + 1) & (kSlots - 1)) {
-      Slot& slot = slots_[i];
-      if (slot.attempt != attempt_ || slot.key == k) return slot;
-    }
+    for (uint32_t i = (k * 0x9E3779B1u) >> (32 - kSlotBits);; i = (i + 1) & (kSlots - 1))
+      if (slots_[i].attempt != attempt_ || slots_[i].key == k) return i;
   }
 
   std::unique_ptr<Slot[]> slots_;

@@ -384,6 +384,11 @@ void OvMapaCristas::linkSides(OvTemplate& t) const {
 
 bool OvMapaCristas::findSide(const RidgeLinePoint& p, int toX, int toY, int16_t& line,
                              int16_t& point) const {
+  // The search looks at the segment's pixels and their four neighbours:
+  // nothing to find when all of them lie outside the grid.
+  if (std::max<int>(p.x, toX) < -1 || std::min<int>(p.x, toX) > width_ ||
+      std::max<int>(p.y, toY) < -1 || std::min<int>(p.y, toY) > height_)
+    return false;
   // Only a line whose points jump far apart reaches beyond 16 bits; it is
   // searched toward the nearest end it can name.
   const Segment s = tracaSegmento(p.x, p.y, clamp_to_int16(toX), clamp_to_int16(toY));
