@@ -1,14 +1,19 @@
 // The dactyra command-line tool as a user runs it: exit codes, messages and
-// outputs on synthetic prints written as PGM files, and on the FVC images
-// when the reference data is present.
+// outputs on synthetic prints written as PGM and PNG files, and on the FVC
+// images when the reference data is present.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "support/synthetic_print.h"
 #include "support/test_data.h"
@@ -22,6 +27,45 @@ using dactyra::test::ToolRun;
 using dactyra::test::write_pgm;
 
 ToolRun run(const std::string& arguments) { return dactyra::test::runTool(DACTYRA_TOOL, arguments); }
+
+// The tool under a file-size limit of 0: every write to a regular file fails.
+ToolRun run_without_file_room(const std::string& arguments) {
+  return dactyra::test::runTool(std::string("ulimit -f 0 && ") + DACTYRA_TOOL, arguments);
+}
+
+// A grey PNG file; with dpi > 0 it records that resolution in a pHYs chunk.
+void write_png(const fs::path& path, const dactyra::test::SyntheticPrint& print, int dpi) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, file);
+  png_set_IHDR(png, info, print.width, print.height, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (dpi > 0) {
+    const auto perMetre = static_cast<png_uint_32>(dpi / 0.0254 + 0.5);
+    png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
+  }
+  png_write_info(png, info);
+  for (int y = 0; y < print.height; ++y)
+    png_write_row(png, print.pixels.data() + static_cast<size_t>(y) * print.width);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(file);
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_file(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 // The "edges" line of info's text output.
 std::string edges_line(const std::string& info) {
@@ -37,6 +81,34 @@ class DactyraTool : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+  // A print as a PGM file and its format 1 template, extracted by the tool.
+  void make_print_and_template() {
+    write_pgm(path("print.pgm"), dactyra::test::make_random_minutiae_print(360, 360, 30, 16, 80, 11));
+    const ToolRun r = run("extract " + path("print.pgm") + " -o " + path("print.ovt1"));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+  }
+
+  // An evaluation folder of two fingers with two impressions each, and one
+  // unreadable image (reported when the folder is read).
+  void make_eval_set() {
+    fs::create_directories(path("set"));
+    for (int finger = 1; finger <= 2; ++finger)
+      for (int impression = 1; impression <= 2; ++impression)
+        write_pgm(path("set/" + std::to_string(finger) + "_" + std::to_string(impression) + ".pgm"),
+                  dactyra::test::make_random_minutiae_print(300, 300, 40.0 * finger + impression, 9, 80,
+                                                            static_cast<uint32_t>(finger)));
+    std::ofstream(path("set/notes.txt")) << "not an image";
+    std::ofstream(path("set/3_1.pgm")) << "P5 broken";  // unreadable: a failure to extract
+  }
+
+  // Names of the files in the test's folder.
+  std::vector<std::string> files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 
   fs::path dir_;
 };
@@ -74,7 +146,9 @@ TEST_F(DactyraTool, UnreadableInputsExitWith3NamingTheFile) {
                {"verify " + path("junk.ovt") + " " + path("junk.ovt"), "junk.ovt"},
                {"info " + path("short.ovt1"), "truncated template"},
                {"info " + path("negative.ovt1"), "negative.ovt1: not a template the library reads"},
-               {"verify " + path("short.ovt1") + " " + path("short.ovt1"), "short.ovt1"}};
+               {"verify " + path("short.ovt1") + " " + path("short.ovt1"), "short.ovt1"},
+               {"eval " + path("missing"), "missing: not found"},
+               {"eval " + path("junk.ovt"), "junk.ovt: not a folder"}};
   for (const auto& c : cases) {
     const ToolRun r = run(c.arguments);
     EXPECT_EQ(r.exitCode, 3) << c.arguments;
@@ -118,14 +192,7 @@ TEST_F(DactyraTool, ExtractConvertInfoAndVerifyOnAPrint) {
 }
 
 TEST_F(DactyraTool, EvalReportsTheProtocolsKeys) {
-  fs::create_directories(path("set"));
-  for (int finger = 1; finger <= 2; ++finger)
-    for (int impression = 1; impression <= 2; ++impression)
-      write_pgm(path("set/" + std::to_string(finger) + "_" + std::to_string(impression) + ".pgm"),
-                dactyra::test::make_random_minutiae_print(300, 300, 40.0 * finger + impression, 9, 80,
-                                                          static_cast<uint32_t>(finger)));
-  std::ofstream(path("set/notes.txt")) << "not an image";
-  std::ofstream(path("set/3_1.pgm")) << "P5 broken";  // unreadable: a failure to extract
+  make_eval_set();
   const ToolRun r = run("eval " + path("set") + " --json --det " + path("det.svg"));
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("3_1.pgm"), std::string::npos) << r.output;
@@ -135,6 +202,162 @@ TEST_F(DactyraTool, EvalReportsTheProtocolsKeys) {
                           "\"compare_per_s_thread\"", "\"minutiae_mean\""})
     EXPECT_NE(r.output.find(key), std::string::npos) << key << "\n" << r.output;
   EXPECT_TRUE(fs::exists(path("det.svg")));
+}
+
+TEST_F(DactyraTool, FailedWritesExitWith3NamingTheFile) {
+  make_print_and_template();
+  make_eval_set();
+  const struct {
+    std::string arguments, file;
+  } cases[] = {{"extract " + path("print.pgm") + " -o /dev/full", "/dev/full: No space left on device"},
+               {"convert " + path("print.ovt1") + " --format iso -o /dev/full", "/dev/full"},
+               {"eval " + path("set") + " --det /dev/full", "/dev/full"},
+               {"extract " + path("print.pgm") + " -o " + path("missing/print.ovt1"), "missing/print.ovt1"},
+               {"extract " + path("print.pgm") + " --out-dir " + path("print.ovt1"), "print.ovt1"},
+               {"draw " + path("print.pgm") + " -o " + path("missing/print.png"), "missing/print.png"},
+               {"convert " + path("print.ovt1") + " --format 2 -o " + path("set"), "set: is a folder"}};
+  for (const auto& c : cases) {
+    const ToolRun r = run(c.arguments);
+    EXPECT_EQ(r.exitCode, 3) << c.arguments << "\n" << r.output;
+    EXPECT_TRUE(contains(r.output, c.file)) << c.arguments << "\n" << r.output;
+  }
+  EXPECT_FALSE(fs::exists(path("missing")));
+  // A device is written in place.
+  EXPECT_EQ(run("convert " + path("print.ovt1") + " --format iso -o /dev/null").exitCode, 0);
+}
+
+TEST_F(DactyraTool, AFailedWriteLeavesTheEarlierFileAsItWas) {
+  make_print_and_template();
+  make_eval_set();
+  const struct {
+    std::string arguments, output;
+  } cases[] = {{"convert " + path("print.ovt1") + " --format iso -o " + path("print.iso"), "print.iso"},
+               {"extract " + path("print.pgm") + " --format ansi -o " + path("print.ansi"), "print.ansi"},
+               {"draw " + path("print.pgm") + " -o " + path("print.png"), "print.png"},
+               {"eval " + path("set") + " --det " + path("det.svg"), "det.svg"}};
+  for (const auto& c : cases) write_file(path(c.output), "earlier");
+  const std::vector<std::string> before = files();
+  for (const auto& c : cases) {
+    const ToolRun r = run_without_file_room(c.arguments);
+    EXPECT_EQ(r.exitCode, 3) << c.arguments << "\n" << r.output;
+    EXPECT_TRUE(contains(r.output, c.output + ": File too large")) << r.output;
+    EXPECT_EQ(read_file(path(c.output)), "earlier") << c.arguments;
+    EXPECT_EQ(files(), before) << c.arguments;  // no temporary file left behind
+  }
+  for (const auto& c : cases) {
+    const ToolRun r = run(c.arguments);
+    EXPECT_EQ(r.exitCode, 0) << c.arguments << "\n" << r.output;
+    EXPECT_GT(read_file(path(c.output)).size(), 100u) << c.arguments;
+    EXPECT_EQ(files(), before) << c.arguments;
+  }
+}
+
+TEST_F(DactyraTool, AnUnwritableCurveStopsTheEvaluationBeforeItStarts) {
+  make_eval_set();
+  const ToolRun r = run("eval " + path("set") + " --det " + path("missing/det.svg"));
+  EXPECT_EQ(r.exitCode, 3) << r.output;
+  EXPECT_TRUE(contains(r.output, "missing/det.svg")) << r.output;
+  // The unreadable image would be reported had the images been read.
+  EXPECT_FALSE(contains(r.output, "3_1.pgm")) << r.output;
+}
+
+TEST_F(DactyraTool, TruncatedTemplatesAreRefusedInEveryFormat) {
+  make_print_and_template();
+  for (const std::string format : {"1", "2", "3", "classic", "iso", "ansi"}) {
+    const std::string whole = path("print." + format);
+    ASSERT_EQ(run("convert " + path("print.ovt1") + " --format " + format + " -o " + whole).exitCode, 0);
+    const std::string bytes = read_file(whole);
+    const std::string cut = path("cut." + format);
+    // Cut inside the header, inside the minutiae, and one byte short.
+    for (size_t kept : {size_t{6}, bytes.size() / 2, bytes.size() - 1}) {
+      write_file(cut, bytes.substr(0, kept));
+      for (const std::string& command :
+           {"verify " + cut + " " + path("print.ovt1"), "info " + cut,
+            "convert " + cut + " --format 1 -o " + path("out.ovt1"),
+            "draw " + path("print.pgm") + " " + cut + " -o " + path("out.png")}) {
+        const ToolRun r = run(command);
+        EXPECT_EQ(r.exitCode, 3) << format << " cut to " << kept << ": " << command << "\n" << r.output;
+        EXPECT_TRUE(contains(r.output, "cut." + format + ": truncated template")) << r.output;
+      }
+    }
+    EXPECT_EQ(run("verify " + whole + " " + path("print.ovt1")).exitCode, 0) << format;
+  }
+}
+
+TEST_F(DactyraTool, PngFilesAreReadAtTheResolutionTheyRecord) {
+  const auto print = dactyra::test::make_random_minutiae_print(360, 360, 30, 16, 80, 11);
+  write_png(path("plain.png"), print, 0);
+  write_png(path("fine.png"), print, 600);
+  const std::string templates[] = {"extract " + path("plain.png") + " -o " + path("plain.ovt1"),
+                                   "extract " + path("plain.png") + " --dpi 600 -o " + path("forced.ovt1"),
+                                   "extract " + path("fine.png") + " -o " + path("fine.ovt1"),
+                                   "extract " + path("fine.png") + " --dpi 500 -o " + path("overridden.ovt1")};
+  for (const std::string& command : templates) ASSERT_EQ(run(command).exitCode, 0) << command;
+  EXPECT_EQ(read_file(path("fine.ovt1")), read_file(path("forced.ovt1")));
+  EXPECT_NE(read_file(path("fine.ovt1")), read_file(path("plain.ovt1")));
+  EXPECT_EQ(read_file(path("overridden.ovt1")), read_file(path("plain.ovt1")));
+}
+
+TEST_F(DactyraTool, ScreenResolutionsPointToTheDpiOption) {
+  const auto print = dactyra::test::make_random_minutiae_print(360, 360, 30, 16, 80, 11);
+  for (int dpi : {72, 96}) {
+    const std::string image = path("screen" + std::to_string(dpi) + ".png");
+    write_png(image, print, dpi);
+    for (const std::string& command : {"extract " + image, "verify " + image + " " + image,
+                                       "draw " + image + " -o " + path("out.png")}) {
+      const ToolRun r = run(command);
+      EXPECT_EQ(r.exitCode, 3) << command << "\n" << r.output;
+      EXPECT_TRUE(contains(r.output, "records " + std::to_string(dpi) + " dpi")) << r.output;
+      EXPECT_TRUE(contains(r.output, "--dpi")) << r.output;
+      EXPECT_FALSE(contains(r.output, "quality too low")) << r.output;
+    }
+    EXPECT_EQ(run("extract " + image + " --dpi 500").exitCode, 0);
+  }
+}
+
+TEST_F(DactyraTool, IdentifyWithoutAUsableGalleryEntryExitsWith3) {
+  make_print_and_template();
+  write_file(path("junk.ovt"), "not a template");
+  for (const std::string& gallery : {dir_.string(), path("junk.ovt") + " " + dir_.string()}) {
+    const ToolRun r = run("identify " + path("print.ovt1") + " " + gallery);
+    EXPECT_EQ(r.exitCode, 3) << gallery << "\n" << r.output;
+    EXPECT_TRUE(contains(r.output, "no entry can be used")) << r.output;
+    EXPECT_FALSE(contains(r.output, "rank")) << r.output;
+  }
+  // Entries that cannot be read are listed in the JSON too.
+  const ToolRun r = run("identify " + path("print.ovt1") + " " + dir_.string() + " " + path("junk.ovt") + " " +
+                        path("print.ovt1") + " --json");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(contains(r.output, "\"unreadable\": [{\"file\": \"" + dir_.string() +
+                                     "\", \"error\": \"is a folder, not a file\"}, {\"file\": \"" + path("junk.ovt") +
+                                     "\", \"error\": \"neither an image the tool reads nor a template\"}]"))
+      << r.output;
+}
+
+TEST_F(DactyraTool, JsonKeysAreSnakeCase) {
+  make_print_and_template();
+  make_eval_set();
+  write_pgm(path("other.pgm"), dactyra::test::make_random_minutiae_print(360, 360, 100, 16, 80, 12));
+  const std::string commands[] = {
+      "extract " + path("print.pgm") + " " + path("other.pgm"),
+      "convert " + path("print.ovt1") + " --format iso -o " + path("print.iso"),
+      "info " + path("print.ovt1"),
+      "verify " + path("print.pgm") + " " + path("other.pgm"),
+      "identify " + path("print.pgm") + " " + path("other.pgm") + " " + path("set"),
+      "eval " + path("set"),
+      "draw " + path("print.pgm") + " -o " + path("print.png"),
+      "draw --match " + path("print.pgm") + " " + path("other.pgm") + " -o " + path("match.png")};
+  const std::regex key("\"([^\"]*)\":");
+  const std::regex snakeCase("[a-z0-9]+(_[a-z0-9]+)*");
+  for (const std::string& command : commands) {
+    const ToolRun r = run(command + " --json");
+    EXPECT_LE(r.exitCode, 1) << command << "\n" << r.output;
+    int keys = 0;
+    for (std::sregex_iterator it(r.output.begin(), r.output.end(), key), end; it != end; ++it, ++keys)
+      EXPECT_TRUE(std::regex_match((*it)[1].str(), snakeCase))
+          << command << ": key " << (*it)[1] << "\n" << r.output;
+    EXPECT_GT(keys, 1) << command << "\n" << r.output;
+  }
 }
 
 TEST_F(DactyraTool, FvcImpressionsOfOneFingerMatch) {

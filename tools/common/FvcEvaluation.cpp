@@ -52,6 +52,7 @@ bool parse_fvc_sample_name(const std::string& file, long* finger, long* impressi
 
 FvcEvaluation::FvcEvaluation(const std::string& dir) {
   std::error_code ec;
+  if (!std::filesystem::exists(dir, ec)) throw InputError(dir, "not found");
   if (!std::filesystem::is_directory(dir, ec)) throw InputError(dir, "not a folder");
   for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
     FvcSample sample;

@@ -20,8 +20,10 @@ class Library {
   std::vector<int> created_;
 };
 
-// Largest template the tool expects the library to write.
-constexpr int kTemplateCapacity = 64 * 1024;
+// Room for the largest record the library reads or writes in any format:
+// an ISO/IEC 19794-2 record of 1 MiB (include/dactyra.h gives each
+// format's largest).
+constexpr size_t kLargestRecord = 1024 * 1024;
 
 // Public format code of a format name ("1", "2", "3", "classic", "iso",
 // "ansi"); throws UsageError for any other.
@@ -43,3 +45,11 @@ int effective_dpi(const GreyImage& image, int forcedDpi);
 
 // Words for a library result code.
 std::string describe_result(int code);
+
+// True when the image's resolution is taken from its file and is 72 or
+// 96 dpi: the defaults image tools write, almost never a fingerprint's.
+bool has_screen_resolution(const GreyImage& image, int forcedDpi);
+
+// Words for a failed extraction: the library's reason, or, for an image
+// with a screen resolution, that resolution and a pointer to --dpi.
+std::string describe_extraction_failure(const GreyImage& image, int forcedDpi, int result);

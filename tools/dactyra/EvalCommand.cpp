@@ -8,6 +8,7 @@
 #include "Errors.h"
 #include "FvcEvaluation.h"
 #include "Library.h"
+#include "OutputFile.h"
 #include "dactyra.h"
 
 namespace {
@@ -23,6 +24,21 @@ const char* kEvalUsage =
     "extraction time, comparison speed and minutiae per template; --det writes\n"
     "the DET curve as SVG.\n";
 
+// One line for the images that failed to extract at a screen resolution
+// their files record.
+void report_screen_resolution_failures(const FvcEvaluation& evaluation, int dpi) {
+  size_t count = 0;
+  for (size_t i = 0; i < evaluation.samples().size(); ++i) {
+    const GreyImage& image = evaluation.images()[i];
+    if (evaluation.samples()[i].templ.empty() && !image.pixels.empty() && has_screen_resolution(image, dpi))
+      ++count;
+  }
+  if (count > 0)
+    std::cerr << "dactyra: " << count
+              << " images that failed to extract record 72 or 96 dpi, the default of image tools and "
+                 "almost never a fingerprint's resolution; give the scanner's resolution with --dpi\n";
+}
+
 }  // namespace
 
 int run_eval(const std::vector<std::string>& words) {
@@ -32,6 +48,9 @@ int run_eval(const std::vector<std::string>& words) {
   const int threads = args.integer("--threads", 1, 1, 32);
   const int dpi = args.integer("--dpi", 0, 50, 5000);
   const std::string dir = args.positional()[0];
+  // A curve that cannot be written fails the run before it starts.
+  const auto det = args.value("--det");
+  if (det) check_writable(*det);
 
   FvcEvaluation evaluation(dir);
   Library library;
@@ -40,13 +59,12 @@ int run_eval(const std::vector<std::string>& words) {
   evaluation.extract(threads, [&](const GreyImage& image, int worker) {
     return extract_template(image, dpi, contexts[worker], OV_FORMAT_1);
   });
+  report_screen_resolution_failures(evaluation, dpi);
   evaluation.compare(contexts);
 
-  if (const auto det = args.value("--det")) {
-    if (!write_det_svg(*det, "DET curve: " + std::filesystem::path(dir).filename().string(),
-                       evaluation.scores().detPoints()))
-      throw InputError(*det, "cannot be written");
-  }
+  if (det)
+    write_output_file(*det, det_svg("DET curve: " + std::filesystem::path(dir).filename().string(),
+                                    evaluation.scores().detPoints()));
   print_fvc_figures(evaluation.figures(), args.flag("--json"), std::cout);
   return kExitOk;
 }

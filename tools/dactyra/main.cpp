@@ -1,5 +1,6 @@
 // dactyra: fingerprint templates, comparisons and accuracy runs from the
 // command line, on the Dactyra library.
+#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <map>
@@ -25,7 +26,8 @@ const char* kUsage =
     "  eval DIR                accuracy and speed on a folder of F_I images\n"
     "  draw IMAGE [TEMPLATE]   a picture of the minutiae, or of a match (--match A B)\n"
     "\n"
-    "Exit codes: 0 success or match, 1 no match, 2 usage error, 3 unreadable input.\n";
+    "Exit codes: 0 success or match, 1 no match, 2 usage error, 3 unreadable input\n"
+    "or unwritable output.\n";
 
 using Command = int (*)(const std::vector<std::string>&);
 
@@ -51,6 +53,9 @@ int main(int argc, char** argv) {
     std::cout << "dactyra " << static_cast<int>(major) << "." << static_cast<int>(minor) << "\n";
     return kExitOk;
   }
+  // A write beyond the file-size limit then fails with an error the tool
+  // reports, instead of ending the process with a half-written file.
+  std::signal(SIGXFSZ, SIG_IGN);
   const auto command = commands.find(first);
   if (command == commands.end()) {
     std::cerr << "dactyra: unknown command '" << first << "'\n" << kUsage;
@@ -61,7 +66,7 @@ int main(int argc, char** argv) {
   } catch (const UsageError& e) {
     std::cerr << "dactyra " << first << ": " << e.what() << " (see dactyra " << first << " --help)\n";
     return kExitUsage;
-  } catch (const InputError& e) {
+  } catch (const FileError& e) {
     std::cerr << "dactyra: " << e.what() << "\n";
     return kExitUnreadable;
   } catch (const std::exception& e) {

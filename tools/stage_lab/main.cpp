@@ -26,6 +26,7 @@
 #include "Errors.h"
 #include "FvcEvaluation.h"
 #include "Library.h"
+#include "OutputFile.h"
 #include "PatternReport.h"
 #include "PictureFile.h"
 #include "StageExtractor.h"
@@ -55,6 +56,8 @@ int run_eval(const std::vector<std::string>& words) {
   const int dpi = args.integer("--dpi", 0, 50, 5000);
   const std::string dir = args.positional()[0];
   const ExtractParams params = stage_params(args);
+  const auto det = args.value("--det");
+  if (det) check_writable(*det);  // before the run, so that a bad path fails at once
 
   FvcEvaluation evaluation(dir);
   Library library;
@@ -72,10 +75,9 @@ int run_eval(const std::vector<std::string>& words) {
     return e;
   });
   evaluation.compare(contexts);
-  if (const auto det = args.value("--det")) {
+  if (det) {
     const std::string title = std::filesystem::path(dir).filename().string() + ", stages: " + stage_names(args);
-    if (!write_det_svg(*det, "DET curve: " + title, evaluation.scores().detPoints()))
-      throw InputError(*det, "cannot be written");
+    write_output_file(*det, det_svg("DET curve: " + title, evaluation.scores().detPoints()));
   }
   if (!args.flag("--json")) std::cout << "stages: " << stage_names(args) << "\n";
   print_fvc_figures(evaluation.figures(), args.flag("--json"), std::cout);
