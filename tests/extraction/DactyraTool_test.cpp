@@ -115,7 +115,9 @@ class DactyraTool : public ::testing::Test {
 
 TEST_F(DactyraTool, UsageErrorsExitWith2) {
   for (const char* arguments : {"", "frobnicate", "extract", "extract --bogus x.pgm", "verify one",
-                                "extract a.pgm --dpi 12", "convert t --format 7 -o x", "eval"}) {
+                                "extract a.pgm --dpi 12", "convert t --format 7 -o x", "eval",
+                                "enrol a.pgm b.pgm -o x.ovt", "enrol a.pgm b.pgm c.pgm", "enrol a b c -o x --format 9",
+                                "eval some --enrol 2", "eval some --enrol 3 --det x.svg"}) {
     const ToolRun r = run(arguments);
     EXPECT_EQ(r.exitCode, 2) << arguments << "\n" << r.output;
   }
@@ -124,7 +126,7 @@ TEST_F(DactyraTool, UsageErrorsExitWith2) {
 TEST_F(DactyraTool, VersionAndHelpExitWith0) {
   EXPECT_EQ(run("--version").output, "dactyra " + std::to_string(DACTYRA_VERSION_MAJOR) + "." +
                                          std::to_string(DACTYRA_VERSION_MINOR) + "\n");
-  for (const char* command : {"extract", "convert", "info", "verify", "identify", "eval"}) {
+  for (const char* command : {"extract", "convert", "info", "verify", "identify", "enrol", "eval"}) {
     const ToolRun r = run(std::string(command) + " --help");
     EXPECT_EQ(r.exitCode, 0) << command;
     EXPECT_NE(r.output.find("usage: dactyra " + std::string(command)), std::string::npos) << r.output;
@@ -191,6 +193,54 @@ TEST_F(DactyraTool, ExtractConvertInfoAndVerifyOnAPrint) {
   EXPECT_TRUE(fs::exists(path("out/other.ansi")));
 }
 
+// Captures of one synthetic finger: windows of one print, each moved a little.
+dactyra::test::SyntheticPrint capture_of(uint32_t finger, int x0, int y0) {
+  const dactyra::test::SyntheticPrint print =
+      dactyra::test::make_random_minutiae_print(400, 400, 30.0 + 20 * finger, 16, 80, finger);
+  dactyra::test::SyntheticPrint window;
+  window.width = window.height = 360;
+  for (int y = 0; y < 360; ++y)
+    for (int x = 0; x < 360; ++x) window.pixels.push_back(print.at(x0 + x, y0 + y));
+  return window;
+}
+
+TEST_F(DactyraTool, EnrolFusesCapturesIntoATemplateThatVerifiesAnother) {
+  const std::pair<int, int> at[] = {{20, 20}, {5, 30}, {35, 10}, {25, 35}, {12, 14}};
+  std::string captures;
+  for (int i = 0; i < 4; ++i) {
+    const std::string name = path("c" + std::to_string(i) + ".pgm");
+    write_pgm(name, capture_of(3, at[i].first, at[i].second));
+    captures += name + " ";
+  }
+  write_pgm(path("later.pgm"), capture_of(3, at[4].first, at[4].second));
+  write_pgm(path("stranger.pgm"), capture_of(9, 20, 20));
+
+  ToolRun r = run("enrol " + captures + "-o " + path("finger.iso") + " --format iso");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("1/4 " + path("c0.pgm") + ": held"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("3/4 " + path("c2.pgm") + ": fused (class "), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("quality class "), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("-> " + path("finger.iso")), std::string::npos) << r.output;
+  EXPECT_NE(run("info " + path("finger.iso")).output.find("format   iso"), std::string::npos);
+  EXPECT_EQ(run("verify " + path("later.pgm") + " " + path("finger.iso")).exitCode, 0);
+  EXPECT_EQ(run("verify " + path("stranger.pgm") + " " + path("finger.iso")).exitCode, 1);
+
+  r = run("enrol " + captures + "-o " + path("finger.ovt1") + " --json");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("{\"quality_class\": "), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("\"template\": \"" + path("finger.ovt1") + "\"}"), std::string::npos) << r.output;
+
+  // Captures of different fingers do not fuse; an unreadable one stops all.
+  r = run("enrol " + path("c0.pgm") + " " + path("stranger.pgm") + " " + path("junk.pgm") + " -o " + path("none.ovt"));
+  EXPECT_EQ(r.exitCode, 3) << r.output;
+  EXPECT_NE(r.output.find("junk.pgm"), std::string::npos) << r.output;
+  write_pgm(path("other.pgm"), capture_of(12, 20, 20));
+  r = run("enrol " + path("c0.pgm") + " " + path("stranger.pgm") + " " + path("other.pgm") + " -o " + path("none.ovt"));
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_NE(r.output.find("did not fuse"), std::string::npos) << r.output;
+  EXPECT_FALSE(fs::exists(path("none.ovt")));
+}
+
 TEST_F(DactyraTool, EvalReportsTheProtocolsKeys) {
   make_eval_set();
   const ToolRun r = run("eval " + path("set") + " --json --det " + path("det.svg"));
@@ -202,6 +252,21 @@ TEST_F(DactyraTool, EvalReportsTheProtocolsKeys) {
                           "\"compare_per_s_thread\"", "\"minutiae_mean\""})
     EXPECT_NE(r.output.find(key), std::string::npos) << key << "\n" << r.output;
   EXPECT_TRUE(fs::exists(path("det.svg")));
+}
+
+TEST_F(DactyraTool, EvalOfFusedTemplatesReportsThemBesideImpressionOne) {
+  fs::create_directories(path("set"));
+  for (int finger = 1; finger <= 2; ++finger)
+    for (int impression = 1; impression <= 8; ++impression)
+      write_pgm(path("set/" + std::to_string(finger) + "_" + std::to_string(impression) + ".pgm"),
+                capture_of(static_cast<uint32_t>(finger * 5), 3 * impression, 30 - 3 * impression));
+  const ToolRun r = run("eval " + path("set") + " --enrol 3 --json");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  for (const char* key : {"\"enrol_impressions\": 3", "\"fingers\": 2", "\"enrolled\": 2", "\"fte\": 0",
+                          "\"genuine\": 6", "\"impostor\": 6", "\"fused\": {\"fnmr\": 0, \"fmr\": 0",
+                          "\"impression_1\": {\"fnmr\"", "\"lowest_genuine\"", "\"median_genuine\"",
+                          "\"highest_impostor\"", "\"misses\": []"})
+    EXPECT_NE(r.output.find(key), std::string::npos) << key << "\n" << r.output;
 }
 
 TEST_F(DactyraTool, FailedWritesExitWith3NamingTheFile) {
@@ -366,6 +431,18 @@ TEST_F(DactyraTool, FvcImpressionsOfOneFingerMatch) {
   DACTYRA_REQUIRE_DATA(stranger, "fvc2002_db1_b/102_2.bmp");
   EXPECT_EQ(run("verify " + first + " " + second).exitCode, 0);
   EXPECT_EQ(run("verify " + first + " " + stranger).exitCode, 1);
+}
+
+TEST_F(DactyraTool, FvcCapturesEnrolledFiveTimesVerifyTheSixth) {
+  DACTYRA_REQUIRE_DATA(first, "fvc2002_db1_b/101_1.bmp");
+  const std::string folder = first.substr(0, first.size() - std::string("101_1.bmp").size());
+  std::string captures;
+  for (int i = 1; i <= 5; ++i) captures += folder + "101_" + std::to_string(i) + ".bmp ";
+  const ToolRun r = run("enrol " + captures + "-o " + path("101.ovt1"));
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("5/5 " + folder + "101_5.bmp: fused (class "), std::string::npos) << r.output;
+  EXPECT_EQ(run("verify " + folder + "101_6.bmp " + path("101.ovt1")).exitCode, 0);
+  EXPECT_EQ(run("verify " + folder + "102_6.bmp " + path("101.ovt1")).exitCode, 1);
 }
 
 }  // namespace

@@ -57,6 +57,17 @@ Impression exact_impression(int rotation, int tx, int ty) {
   return how;
 }
 
+Impression enrolment_impression(KitRandom& random) {
+  Impression how;
+  how.rotation = random.uniform(-15, 15);
+  how.tx = random.uniform(-30, 30);
+  how.ty = random.uniform(-30, 30);
+  how.positionJitter = 2;
+  how.angleJitter = 4;
+  how.dropRate = 0.15;
+  return how;
+}
+
 TemplateLimits kit_frame() {
   TemplateLimits frame;
   frame.maxWidth = 500;

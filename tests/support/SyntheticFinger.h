@@ -54,6 +54,11 @@ struct Impression {
 // An impression without noise: turned and moved, nothing dropped or added.
 Impression exact_impression(int rotation, int tx, int ty);
 
+// A capture as users give them at enrolment: turned by up to 15 degrees,
+// moved by up to 30 px on each axis, jittered by 2 px and 4 degrees, 15% of
+// the minutiae unseen, spurious ones at the kit's default rate.
+Impression enrolment_impression(KitRandom& random);
+
 // The frame every kit template lives in: the context's.
 TemplateLimits kit_frame();
 

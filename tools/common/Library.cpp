@@ -64,6 +64,32 @@ Extraction extract_template(const GreyImage& image, int dpi, int context, int fo
   return out;
 }
 
+Enrolment enrol_images(const std::vector<const GreyImage*>& images, int dpi, int context, int formatCode,
+                       const std::function<void(size_t image, const EnrolStep& step)>& onStep) {
+  const int started = OvStartEnroll(context);
+  if (started != OV_SUCCESS) throw LibraryError("enrolment cannot start: " + describe_result(started));
+  Enrolment out;
+  std::vector<unsigned char> buffer(kLargestRecord);
+  for (size_t i = 0; i < images.size(); ++i) {
+    const GreyImage& image = *images[i];
+    int size = static_cast<int>(buffer.size());
+    // The library writes the quality only with a fused template.
+    int quality = -1;
+    EnrolStep step;
+    step.result = OvEnroll(image.pixels.data(), image.width, image.height, effective_dpi(image, dpi), buffer.data(),
+                           &size, &quality, formatCode, context);
+    step.fused = step.result >= 0 && quality >= 0;
+    if (step.fused) {
+      out.templ.assign(buffer.begin(), buffer.begin() + size);
+      out.qualityClass = step.result;
+      out.quality = quality;
+    }
+    out.steps.push_back(step);
+    if (onStep) onStep(i, step);
+  }
+  return out;
+}
+
 std::string describe_result(int code) {
   switch (code) {
     case OV_IMAGE_REFUSED: return "image refused (resolution or size out of range, or no minutiae found)";

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,26 @@ struct Extraction {
 
 // Extracts a template; dpi 0 takes the image's own resolution, else 500.
 Extraction extract_template(const GreyImage& image, int dpi, int context, int formatCode);
+
+// What one OvEnroll call gave.
+struct EnrolStep {
+  int result = 0;      // enrolment quality class 0..4, or the library's negative code
+  bool fused = false;  // a fused template was written
+};
+
+// An enrolment of several captures of one finger: one step per capture and
+// the last template written, with its class and quality.
+struct Enrolment {
+  std::vector<EnrolStep> steps;
+  std::vector<unsigned char> templ;  // empty when the captures did not fuse
+  int qualityClass = 0;
+  int quality = 0;
+};
+
+// Starts an enrolment on the context and enrols every image in turn (dpi as
+// for extract_template); onStep, when given, hears each capture's outcome.
+Enrolment enrol_images(const std::vector<const GreyImage*>& images, int dpi, int context, int formatCode,
+                       const std::function<void(size_t image, const EnrolStep& step)>& onStep = {});
 
 // Resolution used for an image: the forced one, else the file's, else 500.
 int effective_dpi(const GreyImage& image, int forcedDpi);

@@ -10,5 +10,6 @@ int run_convert(const std::vector<std::string>& words);
 int run_info(const std::vector<std::string>& words);
 int run_verify(const std::vector<std::string>& words);
 int run_identify(const std::vector<std::string>& words);
+int run_enrol(const std::vector<std::string>& words);
 int run_eval(const std::vector<std::string>& words);
 int run_draw(const std::vector<std::string>& words);

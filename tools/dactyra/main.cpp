@@ -23,7 +23,9 @@ const char* kUsage =
     "  info TEMPLATE           format, size, minutiae and edges of a template\n"
     "  verify A B              compare two fingerprints (images or templates)\n"
     "  identify PROBE GALLERY  rank a gallery against a probe\n"
+    "  enrol IMAGE... -o FILE  one template fused from 3 to 20 captures of a finger\n"
     "  eval DIR                accuracy and speed on a folder of F_I images\n"
+    "                          (--enrol K: of templates fused from K captures)\n"
     "  draw IMAGE [TEMPLATE]   a picture of the minutiae, or of a match (--match A B)\n"
     "\n"
     "Exit codes: 0 success or match, 1 no match, 2 usage error, 3 unreadable input\n"
@@ -36,8 +38,8 @@ using Command = int (*)(const std::vector<std::string>&);
 int main(int argc, char** argv) {
   const std::map<std::string, Command> commands = {
       {"extract", run_extract}, {"convert", run_convert}, {"info", run_info},
-      {"verify", run_verify},   {"identify", run_identify}, {"eval", run_eval},
-      {"draw", run_draw}};
+      {"verify", run_verify},   {"identify", run_identify}, {"enrol", run_enrol},
+      {"eval", run_eval},       {"draw", run_draw}};
   if (argc < 2) {
     std::cerr << kUsage;
     return kExitUsage;
