@@ -101,7 +101,13 @@ OvComparadorCristas::OvComparadorCristas(OvTemplate& probe, OvTemplate& referenc
   borrow(reference_, &reference);
 }
 
-OvComparadorCristas::~OvComparadorCristas() = default;
+OvComparadorCristas::~OvComparadorCristas() { restoreProbeSides(); }
+
+void OvComparadorCristas::restoreProbeSides() {
+  for (auto line = swappedProbeLines_.rbegin(); line != swappedProbeLines_.rend(); ++line)
+    (*line)->swapSides();
+  swappedProbeLines_.clear();
+}
 
 void OvComparadorCristas::borrow(Side& side, OvTemplate* tpl) {
   side.tpl = tpl;
@@ -118,6 +124,7 @@ void OvComparadorCristas::borrow(Side& side, OvTemplate* tpl) {
 }
 
 void OvComparadorCristas::reset() {
+  restoreProbeSides();
   resultado_.limpa();
   borrow(probe_, nullptr);
   borrow(reference_, nullptr);
@@ -301,6 +308,7 @@ bool OvComparadorCristas::testeLados(RidgeLine& p, int i, const RidgeLine& r, in
   const double turn = direction_between(*t, *tSide) - direction_between(*o, *oSide);
   if (std::cos(turn * kRadiansPerDegree) < 0) {
     p.swapSides();
+    swappedProbeLines_.push_back(&p);
     ++current_.sideSwaps;
   }
   return true;

@@ -137,6 +137,10 @@ class OvComparadorCristas {
   void mergeSpan(Side& side, int line, int from, int to);
   bool insideSpan(const Side& side, int line, int point) const;
   void clearLinks(Side& side);
+  // Swaps back the probe lines whose sides the attempts swapped, newest
+  // first, so that the next comparison of a prepared probe (identification
+  // keeps it for every candidate) starts from the same lines.
+  void restoreProbeSides();
 
   ResultadoCristas resultado_;
   Side probe_;
@@ -152,4 +156,5 @@ class OvComparadorCristas {
   // waiting correspondences looks only at those of the same pair.
   std::unique_ptr<LinePairIndex> pairIndex_;
   TentativaCristas current_;
+  std::vector<RidgeLine*> swappedProbeLines_;
 };

@@ -92,6 +92,27 @@ TEST(OvComparadorCristas, MatchingRidgesAgreeAtEveryCheck) {
   EXPECT_EQ(r.linkedLines, 24);
 }
 
+TEST(OvComparadorCristas, AComparisonLeavesTheProbeAsItFoundIt) {
+  // Identification keeps one prepared probe for every candidate: the sides a
+  // comparison swaps on its lines must be back when the next one starts.
+  const RidgePattern ridges = parallel_ridges();
+  std::unique_ptr<OvTemplate> probe = read_pattern(ridges), mate = read_pattern(ridges.moved(7, -5)),
+                              facing = read_pattern(ridges.reversed());
+  ASSERT_TRUE(probe && mate && facing);
+  OvMapaCristas map(500, 500);
+  for (OvTemplate* t : {probe.get(), mate.get(), facing.get()}) map.preparaTemplate(*t);
+  auto attempt = [&](OvTemplate& reference) {
+    OvComparadorCristas comparer(*probe, reference);
+    ResultadoCristas out;
+    const int32_t seed = kSeed;
+    comparer.compara(out, &seed, &seed, 1);
+    return out.attempts[0];
+  };
+  const TentativaCristas alone = attempt(*mate);
+  ASSERT_GT(attempt(*facing).sideSwaps, 0);
+  EXPECT_TRUE(same_counts(attempt(*mate), alone));
+}
+
 TEST(OvComparadorCristas, EachAttemptStartsFromTheNextTiedPair) {
   RidgePattern ridges = parallel_ridges();
   ridges.minutiae.push_back(ridge_ending(450, 450));  // 24: tied to no ridge
