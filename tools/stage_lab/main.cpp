@@ -182,7 +182,8 @@ class Marker {
 
 // Draws the polylines of a format 3 template, as read back from it, in green
 // (vertices lighter) and rings the minutiae tied to a traced ridge
-// in yellow; returns the counts for the report line.
+// in yellow; returns the counts for the report line, with the points of the
+// ridge lines drawn from the polylines.
 std::string draw_polylines(const std::vector<unsigned char>& templ, const OvModuleExtract& module, Marker& marker) {
   OvTemplate read(nullptr);
   if (!read.deserializa(templ.data(), templ.size()))
@@ -206,8 +207,13 @@ std::string draw_polylines(const std::vector<unsigned char>& templ, const OvModu
     marker.ring(m.x - dx, m.y - dy, 6, 255, 220, 0);
     ++tied;
   }
+  // The ridge lines the matcher's ridge refinement would draw from them.
+  read.buildRidgeLines();
+  int linePoints = 0;
+  for (int k = 0; k < read.ridgeLineCount(); ++k) linePoints += read.ridgeLine(k).count();
   return "; " + std::to_string(read.polylineCount()) + " polylines of " + std::to_string(read.polylinePointCount()) +
-         " vertices, " + std::to_string(tied) + " minutiae tied to a ridge";
+         " vertices, " + std::to_string(linePoints) + " ridge-line points, " + std::to_string(tied) +
+         " minutiae tied to a ridge";
 }
 
 int run_draw(const std::vector<std::string>& words) {
