@@ -103,7 +103,7 @@ bool fit_fused_record(MinutiaeSet& set, const FusedRecordLimits& limits) {
     keep_minutiae(set, keep);
   }
   mset_bounds(set);
-  if (set.minutiaCount != before) fusion_rebuild_links(set);
+  if (set.minutiaCount != before) fusion_link_fused_record(set);
   if (set.minutiaCount < 2) return false;
   const size_t fixed = kFormatOneHeaderBytes + kFormatOneMinutiaBytes * set.minutiaCount;
   const size_t linkRoom = limits.maxBytes > fixed ? (limits.maxBytes - fixed) / kFormatOneLinkBytes : 0;

@@ -44,7 +44,7 @@ struct FusedRecordLimits {
 // Holds a fused record (image frame) to the limits: minutiae outside the
 // frame go, then the least supported beyond maxMinutiae (fewest hits, then
 // fewest seen, then the later one); when any went, the box and links are
-// rebuilt. Then the longest links go until the record fits maxBytes. False
+// rebuilt as fusion_link_fused_record builds them. Then the longest links go until the record fits maxBytes. False
 // when fewer than 2 minutiae are left.
 bool fit_fused_record(MinutiaeSet& set, const FusedRecordLimits& limits = {});
 

@@ -157,7 +157,7 @@ std::unique_ptr<MinutiaeSet> keep_supported(MinutiaeSet& accumulated, const Minu
       mset_add_minutia(*kept, m, kFusedDuplicateRadius);
   }
   kept->quality = accumulated.quality;
-  fusion_rebuild_links(*kept);
+  fusion_link_fused_record(*kept);
   return kept;
 }
 
@@ -181,6 +181,11 @@ uint8_t fusion_voted_type(const Minutia& m) {
 void fusion_rebuild_links(MinutiaeSet& set) {
   mset_bounds(set);
   mset_build_links(set, true, true, kFusedNearest, kFusedMinLinkLength);
+}
+
+void fusion_link_fused_record(MinutiaeSet& set) {
+  mset_bounds(set);
+  mset_build_links(set, true, false, kFusedNearest, kFusedMinLinkLength);
 }
 
 bool fusion_keeps_minutia(const Minutia& m, int recordQuality, bool insideReference) {

@@ -73,9 +73,24 @@ std::unique_ptr<MinutiaeSet> fusion_merge_sample(const MinutiaeSet& sample, Minu
 // all 255. Returns how many are inside.
 int fusion_mark_inside_mask(const ByteImage& mask, MinutiaeSet& set);
 
-// The box and the links every fused record gets: Delaunay sides, their
-// diagonals and the 8 nearest neighbours, at least 4 px long.
+// The box and the links of the accumulated record between merges, as every
+// extracted template gets them: Delaunay sides, their diagonals and the 8
+// nearest neighbours, at least 4 px long.
 void fusion_rebuild_links(MinutiaeSet& set);
+
+// The box and the links of the fused record that is handed out: Delaunay
+// sides and the 8 nearest neighbours, at least 4 px long, without the
+// diagonals. A comparison scores the links both templates share beyond a
+// tree of their paired minutiae, so a reference's link density sets how high
+// chance alignments with other fingers score. A fused template holds the
+// minutiae its captures agree on and scores far above a single capture on
+// both sides: with the diagonals it matched other fingers at the
+// verification threshold more often than a capture does. The diagonals are
+// the redundant ones, there so that two captures whose triangulations differ
+// still share links; the probe, an extracted capture, carries both of its
+// own. Without them the fused template's scores come back to a capture's
+// scale and it still verifies its finger far better than a capture.
+void fusion_link_fused_record(MinutiaeSet& set);
 
 // A minutia that no second sample covered stays unless its own quality is
 // below this (format 1 records none and reads 50).

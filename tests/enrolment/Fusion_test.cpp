@@ -245,6 +245,40 @@ TEST(Fusion, ThreeCopiesFuseToTheSampleWithMajorityTypes) {
   }
 }
 
+// The links of a record as a pair list, in their order.
+std::vector<std::pair<int, int>> link_ends(const MinutiaeSet& set) {
+  std::vector<std::pair<int, int>> ends;
+  for (uint32_t l = 0; l < set.linkCount; ++l) ends.emplace_back(set.links[l].a, set.links[l].b);
+  return ends;
+}
+
+// The fused record leaves out the diagonals across adjacent triangles that
+// extracted templates and the accumulated record carry: it is linked by
+// Delaunay sides and nearest neighbours alone, after the fusion and after the
+// record is cut to the frame.
+TEST(Fusion, FusedRecordsAreLinkedWithoutTheDiagonals) {
+  const auto minutiae = make_impression(make_finger(45, 50, 14), exact_impression(5, 10, -8), 3);
+  Records records;
+  for (int i = 0; i < 3; ++i) records.push_back(prepared(minutiae));
+  const FusionResult fusion = fuse(records);
+  ASSERT_TRUE(fusion.fused);
+  auto shifted = enrol::mset_clone(*fusion.fused);
+  for (uint32_t i = 0; i < shifted->minutiaCount; ++i) {  // back to the image frame, half of it beyond the right edge
+    shifted->minutiae[i].x = static_cast<int16_t>(shifted->minutiae[i].x - kPad + 250);
+    shifted->minutiae[i].y = static_cast<int16_t>(shifted->minutiae[i].y - kPad);
+  }
+  ASSERT_TRUE(enrol::fit_fused_record(*shifted));
+  ASSERT_LT(shifted->minutiaCount, fusion.fused->minutiaCount);
+  for (const MinutiaeSet* fused : {fusion.fused.get(), shifted.get()}) {
+    auto expected = enrol::mset_clone(*fused);
+    ASSERT_TRUE(enrol::mset_build_links(*expected, true, false, 8, 4));
+    EXPECT_EQ(link_ends(*fused), link_ends(*expected));
+    auto withDiagonals = enrol::mset_clone(*fused);
+    ASSERT_TRUE(enrol::mset_build_links(*withDiagonals, true, true, 8, 4));
+    EXPECT_LT(fused->linkCount, withDiagonals->linkCount);
+  }
+}
+
 TEST(Fusion, WhatOnlyOneSampleSawStaysWhenItIsTheReferences) {
   const auto minutiae = make_impression(make_finger(46, 50, 14), exact_impression(0, 0, 0), 3);
   const TemplateMinutia far{30, 470, kRidgeEnding, 45};  // outside the other samples' hulls

@@ -3,6 +3,7 @@
 //
 //   stage_lab eval DIR [STAGES] [--threads N] [--dpi N] [--det FILE.svg] [--json]
 //   stage_lab draw IMAGE -o FILE.png [STAGES] [--dpi N]
+//   stage_lab enrol-windows DIR... [--k-min K] [--k-max K] [--threads N] [--dpi N] [--json]
 //
 // eval runs the FVC protocol of `dactyra eval` on a folder of F_I images with
 // the chosen stages on; draw extracts one image so and draws its template
@@ -12,7 +13,10 @@
 // every impression and how well each finger's impressions agree. With
 // --trace, draw writes the template in format 3 and draws the polylines it
 // carries, read back from it, in green, ringing the minutiae tied to a traced
-// ridge in yellow (eval keeps format 1). Exit codes: 0 success, 2 usage
+// ridge in yellow (eval keeps format 1). enrol-windows runs the wider
+// enrolment check of EnrolmentWindows.h on the library's contexts, across
+// all the folders given, and prints its counts for fused templates beside
+// first impressions alone. Exit codes: 0 success, 2 usage
 // error, 3 unreadable input or failed extraction.
 #include <cmath>
 #include <filesystem>
@@ -23,6 +27,7 @@
 
 #include "Arguments.h"
 #include "DetCurve.h"
+#include "EnrolmentWindows.h"
 #include "Errors.h"
 #include "FvcEvaluation.h"
 #include "Library.h"
@@ -39,6 +44,7 @@ namespace {
 std::string usage() {
   return "usage: stage_lab eval DIR [STAGES] [--threads N] [--dpi N] [--det FILE.svg] [--json]\n"
          "       stage_lab draw IMAGE -o FILE.png [STAGES] [--dpi N]\n"
+         "       stage_lab enrol-windows DIR... [--k-min K] [--k-max K] [--threads N] [--dpi N] [--json]\n"
          "STAGES, any of:\n" +
          stage_usage();
 }
@@ -82,6 +88,37 @@ int run_eval(const std::vector<std::string>& words) {
   if (!args.flag("--json")) std::cout << "stages: " << stage_names(args) << "\n";
   print_fvc_figures(evaluation.figures(), args.flag("--json"), std::cout);
   if (params.classify && !args.flag("--json")) print_pattern_report(evaluation.samples(), patterns, std::cout);
+  return kExitOk;
+}
+
+// The verification threshold of the library's contexts, and where the
+// impostor tail is counted from.
+constexpr int kWindowThreshold = 20;
+constexpr int kWindowTailFrom = 15;
+
+int run_enrol_windows(const std::vector<std::string>& words) {
+  const Arguments args(words, {"--k-min", "--k-max", "--threads", "--dpi"}, {"--json"});
+  if (args.positional().empty()) throw UsageError("enrol-windows takes one folder or more");
+  const int kMin = args.integer("--k-min", 3, 3, 20);
+  const int kMax = args.integer("--k-max", 5, kMin, 20);
+  const int threads = args.integer("--threads", 1, 1, 32);
+  const int dpi = args.integer("--dpi", 0, 50, 5000);
+
+  std::vector<std::unique_ptr<FvcEvaluation>> sets;
+  for (const std::string& dir : args.positional()) sets.push_back(std::make_unique<FvcEvaluation>(dir));
+  Library library;
+  const std::vector<int> contexts = library.contexts(threads);
+  std::vector<const FvcEvaluation*> read;
+  for (auto& set : sets) {
+    set->readImages();
+    set->extract(threads, [&](const GreyImage& image, int worker) {
+      return extract_template(image, dpi, contexts[worker], OV_FORMAT_1);
+    });
+    read.push_back(set.get());
+  }
+  EnrolmentWindows windows(read, kMin, kMax);
+  windows.run(contexts, dpi);
+  print_window_report(windows.report(kWindowThreshold, kWindowTailFrom), args.flag("--json"), std::cout);
   return kExitOk;
 }
 
@@ -246,6 +283,7 @@ int main(int argc, char** argv) {
   try {
     if (command == "eval") return run_eval(words);
     if (command == "draw") return run_draw(words);
+    if (command == "enrol-windows") return run_enrol_windows(words);
     std::cerr << "stage_lab: unknown command '" << command << "'\n" << usage();
     return kExitUsage;
   } catch (const UsageError& e) {
