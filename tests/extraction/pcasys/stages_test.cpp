@@ -372,6 +372,35 @@ TEST(PcasysR92a, KeepsWeakCoresAndIgnoresNoisePairsAndImageEdges) {
   EXPECT_EQ(edge.y, 240);
 }
 
+// An image narrower than the raster, dark to its edges (as sensors with a
+// grey platen give them), sits on the raster's white margin. The edge between
+// them is not a ridge: every square inside the raster's own border ring reads
+// the image's level ridges or nothing, none the edge's vertical line.
+TEST(PcasysFeatures, TheRastersMarginAddsNoRidgeAtTheImagesEdge) {
+  const PcasysParams p = builtin();
+  dactyra::test::PrintStyle dark;
+  dark.mean = 90;
+  dark.amplitude = 40;
+  const auto image = dactyra::test::make_grating(260, 492, 90, dark);
+  const Raster8 raster = pcasys::padded_raster(image.pixels.data(), image.width, image.height);
+  pcasys::SegmenterScratch scratch;
+  pcasys::Features f;
+  ASSERT_TRUE(pcasys::pcasys_features(raster, p, scratch, &f));
+  // The squares where they lie, unregistered.
+  const VectorField squares = pcasys::rgar(f.pixels, {p.rgar.std_corepixel_x, p.rgar.std_corepixel_y}, p.rgar);
+  int read = 0, vertical = 0;
+  for (int r = 1; r + 1 < squares.rows; ++r) {
+    for (int c = 1; c + 1 < squares.cols; ++c) {
+      const float x = squares.x[squares.index(r, c)], y = squares.y[squares.index(r, c)];
+      if (x * x + y * y < 0.09f) continue;
+      ++read;
+      vertical += x < 0;
+    }
+  }
+  EXPECT_GT(read, 300);
+  EXPECT_EQ(vertical, 0) << "of " << read;
+}
+
 // ---- registration and transform
 
 TEST(PcasysRgar, ShiftsSquaresSoThatTheCoreLandsOnTheStandardPoint) {
