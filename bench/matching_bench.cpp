@@ -2,15 +2,26 @@
 // 60 and 100 minutiae, candidate parsing against matching alone, verification,
 // 1:N identification with one comparison engine per thread, and the bytes one
 // engine holds. Candidates are synthetic format 1 records (and ISO records
-// with their graph block), read exactly as OvIdentify reads them.
+// with their graph block), read exactly as OvIdentify reads them. A last run
+// times verifications with the ridge refinement on, which no record of the
+// library asks for, on traced FVC2002 DB1 prints written as format 3, and
+// counts what each one allocates.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "AllocationProbe.h"
+#include "acquisition/BitmapCodec.h"
+#include "extraction/OvModuleExtract.h"
+#include "frame/DactyraContext.h"
 #include "matching/OvIdentificadorV1.h"
 #include "matching/OvSessaoComparacao.h"
+#include "matching/OvVerificaLog.h"
 #include "platform/OvMaquinaVirtualIT.h"
 #include "support/SyntheticFinger.h"
 #include "templates/OvTemplate.h"
@@ -193,6 +204,95 @@ void BM_BytesPerEngine(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BytesPerEngine)->Iterations(1);
+
+// ---- Ridge refinement ------------------------------------------------------
+
+std::string data_dir() {
+  const char* env = std::getenv("DACTYRA_DATA");
+  return env != nullptr ? env : DACTYRA_DEFAULT_DATA_DIR;
+}
+
+// The 80 impressions of FVC2002 DB1 B traced and written as format 3, which
+// carries their polylines, finger by finger; empty without the data folder.
+const std::vector<Record>& traced_prints() {
+  static const std::vector<Record> records = [] {
+    std::vector<Record> out;
+    ExtractParams params = DactyraContext::contextExtractParams();
+    params.traceRidges = 1;
+    OvModuleExtract module(&params, nullptr);
+    for (int finger = 101; finger <= 110; ++finger)
+      for (int take = 1; take <= 8; ++take) {
+        std::ifstream in(data_dir() + "/fvc2002_db1_b/" + std::to_string(finger) + "_" +
+                             std::to_string(take) + ".bmp",
+                         std::ios::binary);
+        unsigned char* pixels = nullptr;
+        int width = 0, height = 0;
+        float dpiX = 0, dpiY = 0;
+        if (!in || bmp_load_grey(in, &pixels, &width, &height, &dpiX, &dpiY) != 0) return std::vector<Record>{};
+        const int extracted = module.extract(RawImage{pixels, width, height, 500, 500});
+        bmp_free(pixels);
+        Record record(1 << 18);
+        int size = static_cast<int>(record.size());
+        if (extracted != 1 || module.exportTemplate(record.data(), &size, kFormat3) != 1)
+          return std::vector<Record>{};
+        record.resize(static_cast<size_t>(size));
+        out.push_back(std::move(record));
+      }
+    return out;
+  }();
+  return records;
+}
+
+// One verification refined whatever its score: from the matched minutiae
+// (p0 = 1, the genuine pairs: impression 1 of each finger against 2..8) or
+// from every minutia pair of two impressions (p1 = 255, up to 1024
+// candidates; the first two impressions of each finger). The threshold is
+// out of reach, so every comparison is refined.
+void BM_RefinedVerify(benchmark::State& state) {
+  const std::vector<Record>& prints = traced_prints();
+  if (prints.empty()) {
+    state.SkipWithError("reference images not present");
+    return;
+  }
+  const bool allPairs = state.range(0) == 1;
+  ParametrosComparacao verify = ParametrosComparacao::verificationDefaults();
+  verify.setThreshold(100000);
+  (allPairs ? verify.p1 : verify.p0) = allPairs ? 255 : 1;
+  OvSessaoComparacao engine(nullptr, &verify, &kContextLimits, 256);
+  std::vector<std::pair<const Record*, const Record*>> pairs;
+  for (size_t finger = 0; finger < 10; ++finger)
+    for (size_t take = 1; take < (allPairs ? 2u : 8u); ++take)
+      pairs.emplace_back(&prints[finger * 8], &prints[finger * 8 + take]);
+
+  int score = 0;
+  engine.verifica(pairs[0].first->data(), pairs[0].second->data(), &score);  // makes the ridge map
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(engine.verifica(pairs[i].first->data(), pairs[i].second->data(), &score));
+    i = (i + 1) % pairs.size();
+  }
+  // What one comparison asks of the heap, and what the refinement sees.
+  double bonus = 0, candidates = 0;
+  size_t bytes = 0, requests = 0, largest = 0;
+  for (const auto& [probe, reference] : pairs) {
+    AllocationProbe heap;
+    engine.verifica(probe->data(), reference->data(), &score);
+    bytes += heap.requestedBytes();
+    requests += heap.requests();
+    largest = std::max(largest, heap.largestRequest());
+    bonus += engine.ridgeBonus();
+    candidates += allPairs ? std::min(1024, engine.probe().minutiaCount() * engine.candidate().minutiaCount())
+                           : engine.verifyLog().matchedMinutiae;
+  }
+  const double n = static_cast<double>(pairs.size());
+  state.counters["heap_kB"] = static_cast<double>(bytes) / n / 1000;
+  state.counters["heap_requests"] = static_cast<double>(requests) / n;
+  state.counters["largest_kB"] = static_cast<double>(largest) / 1000;
+  state.counters["candidates"] = candidates / n;
+  state.counters["bonus"] = bonus / n;
+  state.SetLabel(allPairs ? "every minutia pair" : "matched minutiae");
+}
+BENCHMARK(BM_RefinedVerify)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -17,20 +17,9 @@ namespace {
 
 using namespace dactyra::test;
 
-Impression sample_impression(KitRandom& random) {
-  Impression how;
-  how.rotation = random.uniform(-15, 15);
-  how.tx = random.uniform(-30, 30);
-  how.ty = random.uniform(-30, 30);
-  how.positionJitter = 2;
-  how.angleJitter = 4;
-  how.dropRate = 0.15;
-  return how;
-}
-
 std::vector<uint8_t> sample_record(const Finger& finger, uint64_t seed) {
   KitRandom random(seed);
-  return format_one_record(make_impression(finger, sample_impression(random), seed));
+  return format_one_record(make_impression(finger, enrolment_impression(random), seed));
 }
 
 std::unique_ptr<enrol::MinutiaeSet> sample(const Finger& finger, uint64_t seed, const enrol::GeoTables& tables) {

@@ -122,7 +122,32 @@ DACTYRA_API int OvDestroyContext(int context);
 /* Writes the major and minor version bytes; needs no initialisation. 0; -5. */
 DACTYRA_API int OvGetDactyraVersion(char* major, char* minor);
 
-/* ---- Templates ----------------------------------------------------------- */
+/* ---- Templates -----------------------------------------------------------
+ *
+ * Template buffers hold one whole record. The readers (OvConvertTemplate,
+ * OvVerify, OvIdentifyPrepare, OvIdentify and the display exports) take no
+ * length: they trust the record's own length field and counts, so a buffer
+ * must hold every byte the record's header announces. A host that takes
+ * records from files or the network should compare those fields with the
+ * bytes it received and refuse a shorter record (the dactyra tool does), and
+ * hand the library a buffer of at least 1 MiB that is zero past the record: a
+ * record that fails its own format's checks is offered to the readers of the
+ * other formats, and none of them reads more than 1 MiB.
+ *
+ * The largest record of each format, in bytes, for n minutiae and m edges;
+ * an output buffer of that capacity never gives -114:
+ *   format 1         6 + 7n + 2m                    67325 (n <= 255, m <= 32767)
+ *   format 2         8 + 3n                           773 (n <= 255)
+ *   format 3         13 + 9n + 5m + 4(p + r)       339524 (n <= 512, m <= 32767,
+ *                                                          p <= 32767 polyline points,
+ *                                                          r <= 10000 polylines)
+ *   classic          41 + 7n + 10m                 657176 (n <= 255, m <= 65535)
+ *   ISO/IEC 19794-2  its 4-byte length field        67094 as written; records of
+ *                                                          up to 1048576 are read
+ *   ANSI INCITS 378  its 2-byte length field        65534 as written; records of
+ *                                                          up to 65535 are read
+ * A template that the library extracts holds at most 100 minutiae.
+ */
 
 /* Extracts minutiae from an 8-bit grey image and writes the template in the
  * given format. Returns the quality class 0, 1 or 2; -2; -5 (template, pixels,

@@ -97,13 +97,31 @@ int img_resample_rect(unsigned char* destination, const unsigned char* source,
     for (; segment < rows.size() && rows[segment].destination == y; ++segment) {
       const AxisSegment& vertical = rows[segment];
       const bool lastRow = vertical.source + 1 >= sourceHeight;
-      interpolateRow(sourceRow(vertical.source), upperValues);
       const double ty = interpolateY ? vertical.weight : 0.0;
-      if (ty != 0.0) interpolateRow(sourceRow(lastRow ? vertical.source : vertical.source + 1), lowerValues);
-      for (size_t s = 0; s < columns.size(); ++s) {
-        const double value = ty == 0.0 ? upperValues[s] : (1.0 - ty) * upperValues[s] + ty * lowerValues[s];
-        sums[columns[s].destination] += columns[s].length * vertical.length * value;
+      // A destination pixel's segments are consecutive: its sum is carried
+      // in a register through them, in the same order of additions.
+      auto accumulate = [&](auto value) {
+        for (size_t s = 0; s < columns.size();) {
+          const uint32_t x = columns[s].destination;
+          double sum = sums[x];
+          for (; s < columns.size() && columns[s].destination == x; ++s)
+            sum += columns[s].length * vertical.length * value(s);
+          sums[x] = sum;
+        }
+      };
+      if (!interpolateX && ty == 0.0) {
+        // Shrinking: every segment takes its source pixel as it is.
+        const unsigned char* row = sourceRow(vertical.source);
+        accumulate([&](size_t s) { return static_cast<double>(row[columns[s].source]); });
+        continue;
       }
+      interpolateRow(sourceRow(vertical.source), upperValues);
+      if (ty == 0.0) {
+        accumulate([&](size_t s) { return upperValues[s]; });
+        continue;
+      }
+      interpolateRow(sourceRow(lastRow ? vertical.source : vertical.source + 1), lowerValues);
+      accumulate([&](size_t s) { return (1.0 - ty) * upperValues[s] + ty * lowerValues[s]; });
     }
     unsigned char* out = destination + static_cast<size_t>(y) * width;
     for (uint32_t x = 0; x < width; ++x) {

@@ -1,8 +1,8 @@
-// The library's own context parts. A part that is not available yet is null;
-// the context then answers its operations with an internal error.
+// The library's own context parts.
 #include <atomic>
 #include <new>
 
+#include "enrolment/EnrollSampleSet.h"
 #include "extraction/OvModuleExtract.h"
 #include "extraction/pcasys/PcasysClassifier.h"
 #include "frame/ContextPartsFactory.h"
@@ -33,7 +33,9 @@ class DefaultContextParts : public ContextPartsFactory {
     return std::make_unique<OvSessaoComparacao>(identify, verify, limits, arenaKiB);
   }
 
-  std::unique_ptr<EnrollmentSetBase> createEnrollmentSet() override { return nullptr; }
+  std::unique_ptr<EnrollmentSetBase> createEnrollmentSet() override {
+    return std::make_unique<enrol::EnrollSampleSet>();
+  }
 };
 
 std::atomic<ContextPartsFactory*> installedParts{nullptr};

@@ -115,34 +115,49 @@ bool OvIdentificadorV1::usableReference(const OvTemplate& reference, int i) cons
 
 void OvIdentificadorV1::geraPares(HistogramaRotacao& histogram, const OvTemplate&,
                                   const OvTemplate& reference) {
+  using Word = ProbeTables::Word;
+  constexpr int kBits = ProbeTables::kWordBits;
   histogram.limpa();
   const int segments = std::min(reference.edgeCount(), tables_.columns());
+  const int a = tables_.maxRotation();
   const TemplateMinutia* minutiae = reference.minutiae();
   for (int i = 0; i < segments; ++i) {
     if (!usableReference(reference, i)) continue;
     const TemplateEdge& e = reference.edge(i);
+    const ProbeTables::Interval range = tables_.interval(e.length);
+    if (range.start > range.end) continue;
     const int k = e.angle;
     const int r1 = positive_modulo(minutiae[e.a].angle - k, 360);
     const int r2 = positive_modulo(minutiae[e.b].angle - k - 180, 360);
-    const ProbeTables::Interval range = tables_.interval(e.length);
-    const uint8_t* ridge = tables_.ridgeRow(ProbeTables::ridgeRowOf(e.flag));
-    const uint8_t* first1 = tables_.firstEndRow(r1);
-    const uint8_t* second2 = tables_.secondEndRow(r2);
-    const uint8_t* first2 = tables_.firstEndRow(r2);
-    const uint8_t* second1 = tables_.secondEndRow(r1);
-    const int16_t* direct = tables_.directRow(k);
-    const int16_t* inverted = tables_.invertedRow(k);
-    for (int j = range.start; j <= range.end; ++j) {
-      // The window tests without branches: most probe segments fail them.
-      const int directEnds = ridge[j] & first1[j] & second2[j];
-      const int invertedEnds = ridge[j] & first2[j] & second1[j];
-      if ((directEnds | invertedEnds) == 0) continue;
-      // A segment pair is direct when both tests pass: the list refuses the
-      // repeat of its last pair.
-      if (directEnds && direct[j] != ProbeTables::kEmpty) {
-        if (mainList_.insere(j, i, false, direct[j])) histogram.adiciona(direct[j]);
-      } else if (invertedEnds && inverted[j] != ProbeTables::kEmpty) {
-        if (mainList_.insere(j, i, true, inverted[j])) histogram.adiciona(inverted[j]);
+    const Word* ridge = tables_.ridgeRow(ProbeTables::ridgeRowOf(e.flag));
+    const Word* first1 = tables_.firstEndRow(r1);
+    const Word* second2 = tables_.secondEndRow(r2);
+    const Word* first2 = tables_.firstEndRow(r2);
+    const Word* second1 = tables_.secondEndRow(r1);
+    // The window tests for 64 probe segments at a time: most fail them, and
+    // the survivors are visited in column order.
+    const int lastWord = range.end / kBits;
+    for (int w = range.start / kBits; w <= lastWord; ++w) {
+      Word inRange = ~Word{0};
+      if (w == range.start / kBits) inRange &= ~Word{0} << (range.start % kBits);
+      if (w == lastWord) inRange &= ~Word{0} >> (kBits - 1 - range.end % kBits);
+      const Word directEnds = ridge[w] & first1[w] & second2[w] & inRange;
+      const Word invertedEnds = ridge[w] & first2[w] & second1[w] & inRange;
+      for (Word any = directEnds | invertedEnds; any != 0; any &= any - 1) {
+        const int bit = __builtin_ctzll(any);
+        const int j = w * kBits + bit;
+        const int u = tables_.direction(j);
+        // A segment pair is direct when both tests pass: the list refuses the
+        // repeat of its last pair.
+        const int16_t direct = ProbeTables::directRotationOf(u, k, a);
+        if ((directEnds >> bit & 1) && direct != ProbeTables::kEmpty) {
+          if (mainList_.insere(j, i, false, direct)) histogram.adiciona(direct);
+          continue;
+        }
+        const int16_t inverted = ProbeTables::invertedRotationOf(u, k, a);
+        if ((invertedEnds >> bit & 1) && inverted != ProbeTables::kEmpty) {
+          if (mainList_.insere(j, i, true, inverted)) histogram.adiciona(inverted);
+        }
       }
     }
   }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "matching/OvComparadorCristas.h"
 #include "matching/OvIdentificadorV1.h"
+#include "matching/OvMapaCristas.h"
 #include "platform/OvMaquinaVirtualIT.h"
 #include "templates/OvTemplate.h"
 
@@ -35,6 +37,7 @@ OvSessaoComparacao::~OvSessaoComparacao() {
   candidate_.reset();
   matcher_.reset();  // returns its blocks to the platform's arena
   platform_.reset();
+  ridgeMap_.reset();
 }
 
 const OvIdentificaLog& OvSessaoComparacao::identifyLog() const { return matcher_->identifyLog(); }
@@ -175,6 +178,9 @@ int OvSessaoComparacao::refine(const ParametrosComparacao& params, int score, in
       return 0;
     if (count == 0) return 0;
   }
+  if (!ridgeMap_) ridgeMap_ = std::make_unique<OvMapaCristas>(limits_.maxHeight, limits_.maxWidth);
+  ridgeMap_->preparaTemplate(*probe_);
+  ridgeMap_->preparaTemplate(*candidate_);
   const int bonus = bonusCristas(count);
   ridgeBonus_ = bonus;
   *scoreOut = score + bonus;
@@ -228,8 +234,13 @@ int OvSessaoComparacao::paresMinuciasDoGrafo() {
 }
 
 int OvSessaoComparacao::bonusCristas(int count) {
-  // The ridge comparer that scores each candidate pair is not part of this
-  // build: every candidate contributes nothing.
-  (void)count;
-  return 0;
+  OvComparadorCristas comparer(*probe_, *candidate_);
+  const ResultadoComparacao& candidates = refinementBlock();
+  int bonus = 0;
+  for (int i = 0; i < count; ++i) {
+    ResultadoCristas result;
+    comparer.compara(result, candidates.probeMinutiae() + i, candidates.referenceMinutiae() + i, 1);
+    bonus = std::max(bonus, result.attempts[0].ridgeBonus());
+  }
+  return bonus;
 }

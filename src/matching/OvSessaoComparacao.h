@@ -10,6 +10,7 @@
 
 class OvIdentificadorV1;
 class OvIdentificaLog;
+class OvMapaCristas;
 class OvMaquinaVirtualIT;
 class OvTemplate;
 class OvVerificaLog;
@@ -59,6 +60,8 @@ class OvSessaoComparacao : public ComparisonEngineBase {
   OvMaquinaVirtualIT& platform() { return *platform_; }
   const OvTemplate& probe() const { return *probe_; }
   const OvTemplate& candidate() const { return *candidate_; }
+  // The ridge map, made when a refinement first runs; null until then.
+  const OvMapaCristas* ridgeMap() const { return ridgeMap_.get(); }
 
  private:
   // Refinement of a score that missed the threshold, for records that ask for
@@ -69,6 +72,8 @@ class OvSessaoComparacao : public ComparisonEngineBase {
   int todosParesMinucias();
   int paresMinuciasDaLista();
   int paresMinuciasDoGrafo();
+  // The best first-attempt ridge bonus of the `count` candidates, 0 when
+  // none is positive.
   int bonusCristas(int count);
   // The candidate block, made on first use.
   ResultadoComparacao& refinementBlock();
@@ -92,6 +97,8 @@ class OvSessaoComparacao : public ComparisonEngineBase {
   int ridgeBonus_ = 0;
   std::unique_ptr<OvTemplate> candidate_;
   std::unique_ptr<OvTemplate> probe_;
-  // Made when a refinement first runs.
+  // Made when a refinement first runs: the candidate block, and the ridge
+  // map of the matcher's frame (1 MB at 500 x 500).
   std::unique_ptr<ResultadoComparacao> refinementCandidates_;
+  std::unique_ptr<OvMapaCristas> ridgeMap_;
 };

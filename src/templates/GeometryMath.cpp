@@ -2,15 +2,19 @@
 
 #include <cmath>
 
+// Without SSE4.1 std::trunc is a library call; below 2^31 the conversion to
+// an integer truncates the same way.
 int roundHalfTowardZero(double v) {
   const double magnitude = std::fabs(v);
-  double t = std::trunc(magnitude);
+  double t = magnitude < 2147483648.0 ? static_cast<double>(static_cast<int>(magnitude))
+                                      : std::trunc(magnitude);
   if (magnitude - t > 0.5) t += 1.0;
   return static_cast<int>(v < 0 ? -t : t);
 }
 
 int roundHalfAwayFromZero(float v) {
-  const float t = std::trunc(std::fabs(v) + 0.5f);
+  const float m = std::fabs(v) + 0.5f;
+  const float t = m < 2147483648.0f ? static_cast<float>(static_cast<int>(m)) : std::trunc(m);
   return static_cast<int>(v < 0 ? -t : t);
 }
 

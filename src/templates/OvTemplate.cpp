@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "templates/EdgeDirection.h"
 #include "templates/GeometryMath.h"
 #include "templates/MinutiaeGraphBuilder.h"
 #include "templates/RegistroSerializadores.h"
@@ -368,15 +369,7 @@ void OvTemplate::computeEdgeGeometry(int e) {
   const int dx = minutiae_[g.a].x - minutiae_[g.b].x;
   const int dy = minutiae_[g.a].y - minutiae_[g.b].y;
   g.length = geometricEdgeLength(e);
-  if (dx == 0) {
-    g.angle = 90;
-  } else if (dy == 0) {
-    g.angle = 0;
-  } else {
-    const float q = static_cast<float>(dy) / static_cast<float>(dx);
-    const int h = roundHalfAwayFromZero(std::atan(q) * kEdgeDegreesPerRadian);
-    g.angle = static_cast<int16_t>(h > 0 ? 180 - h : -h);
-  }
+  g.angle = readEdgeDirection(dx, dy);
 }
 
 int OvTemplate::computeEdgeLength(int e) {

@@ -44,6 +44,14 @@ class OvTemplate : public OvSerializavel {
   static constexpr int kPolylinePointCapacity = 32767;
   static constexpr int kPolylineCapacity = 10000;
   static constexpr int kDefaultImageSide = 500;
+  // Most ridge-line points buildRidgeLines draws for one template, over all
+  // its lines: 100,000 points, 2.2 MB. Traced prints draw far fewer: at most
+  // 11,076 on FVC2002 DB1 (8,232 on average), 13,173 on DB2 and 18,141 on a
+  // 408 x 600 plain impression, and a print filling the whole 640 x 640
+  // reading frame would draw about 30,000. Without the bound a format 3
+  // record of 10,000 polylines drawn into full lines of 1000 points would
+  // take 220 MB.
+  static constexpr int kRidgeLinePointBudget = 100000;
 
   // No arrays (capacities 0), frame 640 x 640, no traced-ridge list.
   OvTemplate();
@@ -120,8 +128,10 @@ class OvTemplate : public OvSerializavel {
   // Once: when the template has no ridge lines, draws polyline i into ridge
   // line i + 1, points every minutia with a ridge flag and one of these
   // lines at that line's last point, and clears ridgeLinesPrepared so the
-  // new lines get prepared again. A template that has ridge lines keeps
-  // them, even when its polylines have changed since.
+  // new lines get prepared again. Drawing stops when the lines hold
+  // kRidgeLinePointBudget points; later polylines get empty lines, so every
+  // polyline keeps its id. A template that has ridge lines keeps them, even
+  // when its polylines have changed since.
   void buildRidgeLines();
 
   // Bulk operations.

@@ -29,9 +29,11 @@ void OvTemplate::buildPolylines() {
 void OvTemplate::buildRidgeLines() {
   if (ridgeLines_) return;
   std::vector<RidgeLine> lines(static_cast<size_t>(polylineCount_));
+  int room = kRidgeLinePointBudget;
   for (int i = 0; i < polylineCount_; ++i) {
     lines[i].id = i + 1;
-    lines[i].drawPolyline(polylinePoints_.get(), polylineRanges_[i].first, polylineRanges_[i].last);
+    lines[i].drawPolyline(polylinePoints_.get(), polylineRanges_[i].first, polylineRanges_[i].last, room);
+    room -= lines[i].count();
   }
   setRidgeLines(std::move(lines));
   // A minutia with a ridge flag sits at its line's last point (0 names the

@@ -1,7 +1,7 @@
 #pragma once
 #include <algorithm>
-#include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 // Correspondence labels as the points of traced ridges and of ridge lines
@@ -28,20 +28,42 @@ int count_linked(const std::vector<Point>& points) {
   return static_cast<int>(std::count_if(points.begin(), points.end(), [](const Point& p) { return p.isLinked(); }));
 }
 
-// Empties `labels`, then inserts every counted label.
+// Empties `labels`, then inserts every counted label. Neighbouring points
+// mostly carry the same label, so a repeat of the last one is not looked up.
 template <typename Point>
 void collect_labels(const std::vector<Point>& points, std::set<int>& labels) {
   labels.clear();
-  for (const Point& p : points)
-    if (is_counted_label(p.label)) labels.insert(p.label);
+  int last = -1;
+  for (const Point& p : points) {
+    if (!is_counted_label(p.label) || p.label == last) continue;
+    labels.insert(p.label);
+    last = p.label;
+  }
 }
 
-// Clears every counted label that at most `threshold` points carry.
+// Clears every counted label that at most `threshold` points carry. Labels
+// come in runs along a ridge, and a ridge carries few of them: each run is
+// counted into a short list, looked up from the run last met.
 template <typename Point>
 void drop_rare_labels(std::vector<Point>& points, int threshold) {
-  std::map<int, int> carriers;
-  for (const Point& p : points)
-    if (is_counted_label(p.label)) ++carriers[p.label];
-  for (const auto& [label, count] : carriers)
-    if (count <= threshold) clear_label(points, label);
+  std::vector<std::pair<int, int>> carriers;  // label, points
+  size_t last = 0;
+  for (const Point& p : points) {
+    if (!is_counted_label(p.label)) continue;
+    if (last >= carriers.size() || carriers[last].first != p.label) {
+      last = 0;
+      while (last < carriers.size() && carriers[last].first != p.label) ++last;
+      if (last == carriers.size()) carriers.emplace_back(p.label, 0);
+    }
+    ++carriers[last].second;
+  }
+  bool rare = false;
+  for (const auto& [label, count] : carriers) rare = rare || count <= threshold;
+  if (!rare) return;
+  for (Point& p : points) {
+    if (!is_counted_label(p.label)) continue;
+    const auto carrier = std::find_if(carriers.begin(), carriers.end(),
+                                      [&p](const std::pair<int, int>& c) { return c.first == p.label; });
+    if (carrier->second <= threshold) p.label = p.link = -1;
+  }
 }

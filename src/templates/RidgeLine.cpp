@@ -61,18 +61,19 @@ bool RidgeLine::addPoint(const RidgeLinePoint& p) {
   return true;
 }
 
-bool RidgeLine::addIndexed(const RidgeLinePoint& p, PositionIndex& held) {
-  if (count() >= kCapacity || !held.insert(p.x, p.y)) return false;
+bool RidgeLine::addIndexed(const RidgeLinePoint& p, PositionIndex& held, int limit) {
+  if (count() >= limit || !held.insert(p.x, p.y)) return false;
   append(p);
   return true;
 }
 
 void RidgeLine::drawSegment(const RidgeLinePoint& from, const RidgeLinePoint& to) {
   PositionIndex held(points_);
-  drawIndexed(from, to, held);
+  drawIndexed(from, to, held, kCapacity);
 }
 
-void RidgeLine::drawIndexed(const RidgeLinePoint& from, const RidgeLinePoint& to, PositionIndex& held) {
+void RidgeLine::drawIndexed(const RidgeLinePoint& from, const RidgeLinePoint& to, PositionIndex& held,
+                            int limit) {
   if (from.x == to.x && from.y == to.y) return;
   const double dx = to.x - from.x, dy = to.y - from.y;
   const double length = std::sqrt(dx * dx + dy * dy);
@@ -80,23 +81,25 @@ void RidgeLine::drawIndexed(const RidgeLinePoint& from, const RidgeLinePoint& to
   // (3, 3), as 5 sin t falls just below 4.
   const double t = std::atan2(dx, dy);
   const double sinT = std::sin(t), cosT = std::cos(t);
-  addIndexed(from, held);
+  addIndexed(from, held, limit);
   int previousX = from.x, previousY = from.y;
-  for (int i = 1; i <= length && count() < kCapacity; ++i) {
+  for (int i = 1; i <= length && count() < limit; ++i) {
     const int x = static_cast<int>(from.x + i * sinT);
     const int y = static_cast<int>(from.y + i * cosT);
     if (x == previousX && y == previousY) continue;
     RidgeLinePoint pixel;
     pixel.x = static_cast<int16_t>(x);
     pixel.y = static_cast<int16_t>(y);
-    addIndexed(pixel, held);
+    addIndexed(pixel, held, limit);
     previousX = x;
     previousY = y;
   }
-  addIndexed(to, held);
+  addIndexed(to, held, limit);
 }
 
-void RidgeLine::drawPolyline(const PolylinePoint* vertices, int first, int last) {
+void RidgeLine::drawPolyline(const PolylinePoint* vertices, int first, int last, int pointLimit) {
+  const int limit = std::min(pointLimit, kCapacity);
+  if (last <= first || count() >= limit) return;  // nothing to draw: no index to build
   PositionIndex held(points_);
   auto at = [vertices](int k) {
     RidgeLinePoint p;
@@ -104,7 +107,7 @@ void RidgeLine::drawPolyline(const PolylinePoint* vertices, int first, int last)
     p.y = vertices[k].y;
     return p;
   };
-  for (int k = first + 1; k <= last && count() < kCapacity; ++k) drawIndexed(at(k - 1), at(k), held);
+  for (int k = first + 1; k <= last && count() < limit; ++k) drawIndexed(at(k - 1), at(k), held, limit);
 }
 
 void RidgeLine::clearLinks() { clear_links(points_); }
@@ -125,9 +128,13 @@ int RidgeLine::countLinked() const { return count_linked(points_); }
 
 void RidgeLine::collectNeighbourIds(std::set<int>& ids) const {
   ids.clear();
+  // Neighbouring points mostly lie beside the same lines: a repeat of the
+  // last id on a side is not looked up.
+  const RidgeLinePoint* lastA = nullptr;
+  const RidgeLinePoint* lastB = nullptr;
   for (const RidgeLinePoint& p : points_) {
-    if (p.sideASet) ids.insert(p.sideALine);
-    if (p.sideBSet) ids.insert(p.sideBLine);
+    if (p.sideASet && !(lastA && lastA->sideALine == p.sideALine)) ids.insert((lastA = &p)->sideALine);
+    if (p.sideBSet && !(lastB && lastB->sideBLine == p.sideBLine)) ids.insert((lastB = &p)->sideBLine);
   }
 }
 

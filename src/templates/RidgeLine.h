@@ -48,8 +48,9 @@ class RidgeLine {
   // is full.
   void drawSegment(const RidgeLinePoint& from, const RidgeLinePoint& to);
   // Draws the segments between the vertices first..last of `vertices`,
-  // which must hold them; a single vertex adds nothing.
-  void drawPolyline(const PolylinePoint* vertices, int first, int last);
+  // which must hold them, until the line holds `pointLimit` points (at most
+  // the capacity); a single vertex adds nothing.
+  void drawPolyline(const PolylinePoint* vertices, int first, int last, int pointLimit = kCapacity);
 
   // label and link become -1 on every point.
   void clearLinks();
@@ -81,8 +82,8 @@ class RidgeLine {
   class PositionIndex;
 
   void append(const RidgeLinePoint& p);
-  bool addIndexed(const RidgeLinePoint& p, PositionIndex& held);
-  void drawIndexed(const RidgeLinePoint& from, const RidgeLinePoint& to, PositionIndex& held);
+  bool addIndexed(const RidgeLinePoint& p, PositionIndex& held, int limit);
+  void drawIndexed(const RidgeLinePoint& from, const RidgeLinePoint& to, PositionIndex& held, int limit);
 
   std::vector<RidgeLinePoint> points_;
 };

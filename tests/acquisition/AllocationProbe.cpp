@@ -9,12 +9,14 @@ namespace {
 std::atomic<bool> armed{false};
 std::atomic<std::size_t> failFrom{static_cast<std::size_t>(-1)};
 std::atomic<std::size_t> count{0};
+std::atomic<std::size_t> bytes{0};
 std::atomic<std::size_t> largest{0};
 std::atomic<std::size_t> failures{0};
 
 void* allocate(std::size_t n) noexcept {
   if (armed.load()) {
     ++count;
+    bytes += n;
     std::size_t seen = largest.load();
     while (n > seen && !largest.compare_exchange_weak(seen, n)) {
     }
@@ -36,6 +38,7 @@ void* allocate_or_throw(std::size_t n) {
 
 AllocationProbe::AllocationProbe(std::size_t failFromBytes) {
   count = 0;
+  bytes = 0;
   largest = 0;
   failures = 0;
   failFrom = failFromBytes;
@@ -45,6 +48,7 @@ AllocationProbe::AllocationProbe(std::size_t failFromBytes) {
 AllocationProbe::~AllocationProbe() { armed = false; }
 
 std::size_t AllocationProbe::requests() const { return count.load(); }
+std::size_t AllocationProbe::requestedBytes() const { return bytes.load(); }
 std::size_t AllocationProbe::largestRequest() const { return largest.load(); }
 std::size_t AllocationProbe::failedRequests() const { return failures.load(); }
 

@@ -1,7 +1,7 @@
 #pragma once
-// Watches the test binary's global operator new: the number of requests and
-// the largest single one while armed, and an optional failure of every
-// request of at least N bytes.
+// Watches the test binary's global operator new: the number of requests, the
+// bytes they ask for and the largest single one while armed, and an optional
+// failure of every request of at least N bytes.
 // Linking AllocationProbe.cpp replaces operator new and delete for the whole
 // binary (shared libraries it loads included).
 #include <cstddef>
@@ -15,6 +15,7 @@ class AllocationProbe {
   AllocationProbe& operator=(const AllocationProbe&) = delete;
 
   std::size_t requests() const;
+  std::size_t requestedBytes() const;
   std::size_t largestRequest() const;
   std::size_t failedRequests() const;
 };

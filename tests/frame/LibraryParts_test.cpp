@@ -1,34 +1,16 @@
 // The exports with the library's own context parts, on reference prints.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "dactyra.h"
+#include "support/pgm_image.h"
 #include "support/test_data.h"
 
 namespace {
 
-struct GreyImage {
-  int width = 0;
-  int height = 0;
-  std::vector<unsigned char> pixels;
-};
-
-// Reads a binary PGM with 8-bit samples; empty on anything else.
-GreyImage readPgm(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string magic;
-  int maxValue = 0;
-  GreyImage image;
-  in >> magic >> image.width >> image.height >> maxValue;
-  in.get();
-  if (magic != "P5" || maxValue != 255 || image.width <= 0 || image.height <= 0) return {};
-  image.pixels.resize(static_cast<size_t>(image.width) * image.height);
-  in.read(reinterpret_cast<char*>(image.pixels.data()), static_cast<std::streamsize>(image.pixels.size()));
-  return in ? image : GreyImage{};
-}
+using dactyra::test::readPgm;
 
 class LibraryPartsTest : public ::testing::Test {
  protected:
@@ -37,7 +19,7 @@ class LibraryPartsTest : public ::testing::Test {
 
   // The template of a reference print in the given format.
   std::vector<unsigned char> extract(const std::string& path, int format, int* result) {
-    GreyImage image = readPgm(path);
+    const dactyra::test::PgmImage image = readPgm(path);
     EXPECT_FALSE(image.pixels.empty()) << path;
     std::vector<unsigned char> templ(20000);
     int size = static_cast<int>(templ.size());

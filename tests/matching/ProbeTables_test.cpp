@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "TemplateFixtures.h"
 
 namespace dactyra::test {
@@ -37,6 +39,32 @@ TEST(ProbeTables, LengthIntervalsFollowTheTolerancesOfBothModes) {
     tables.prepare(*probe, 180, c.verification, kDefaults, 255);
     EXPECT_EQ(tables.interval(c.length).start, c.start) << c.length << " " << c.verification;
     EXPECT_EQ(tables.interval(c.length).end, c.end) << c.length << " " << c.verification;
+  }
+}
+
+TEST(ProbeTables, IntervalsOfSortedSegmentsHoldEveryLengthWithinTheTolerance) {
+  // Sorted lengths with repeats, negative ones (a hostile classic record) and
+  // ones past the diagonal: the interval of L runs from the first segment of
+  // length at least L - c to the last one of length at most L + c.
+  std::vector<int> lengths = {-40, -1, 0, 0, 3, 7, 7, 7, 12, 30, 31, 45, 60, 61, 200, 704, 800};
+  std::vector<TemplateEdge> edges;
+  for (int length : lengths) edges.push_back(edge_of(0, 1, 0, length));
+  auto probe = make_template({minutia_at(0, 0, 0), minutia_at(10, 0, 0)}, edges);
+  ProbeTables tables(1000, 707);
+  for (bool verification : {false, true}) {
+    tables.prepare(*probe, 180, verification, kDefaults, 255);
+    for (int L = 0; L < 707; ++L) {
+      const int c = verification ? std::clamp(static_cast<int>(0.15 * L), 7, 22)
+                                 : std::clamp(static_cast<int>(0.1 * L), 5, 12);
+      const int lo = std::max(0, L - c), hi = std::min(707, L + c);
+      int start = 0, end = -1;
+      while (start < static_cast<int>(lengths.size()) && lengths[start] < lo) ++start;
+      for (int j = 0; j < static_cast<int>(lengths.size()); ++j)
+        if (std::max(0, lengths[j]) <= hi) end = j;
+      if (start == static_cast<int>(lengths.size())) start = 0, end = -1;
+      EXPECT_EQ(tables.interval(L).start, start) << L << " " << verification;
+      EXPECT_EQ(tables.interval(L).end, end) << L << " " << verification;
+    }
   }
 }
 
@@ -91,10 +119,11 @@ TEST(ProbeTables, RidgeCountWindows) {
   ProbeTables tables(1000, 707);
   tables.prepare(*probe, 180, false, kDefaults, 255);
   for (int r = 0; r < 64; ++r) {
-    EXPECT_EQ(tables.ridgeRow(r)[0], 1) << r;                               // 63 takes all
-    EXPECT_EQ(tables.ridgeRow(r)[1], (r >= 7 && r <= 13) || r == 63) << r;  // |d| <= 3
-    EXPECT_EQ(tables.ridgeRow(r)[2], r <= 4 || r == 63) << r;
-    EXPECT_EQ(tables.ridgeRow(r)[3], 1) << r;  // a built edge's 255 carries no count
+    const ProbeTables::Word* row = tables.ridgeRow(r);
+    EXPECT_TRUE(ProbeTables::accepts(row, 0)) << r;  // 63 takes all
+    EXPECT_EQ(ProbeTables::accepts(row, 1), (r >= 7 && r <= 13) || r == 63) << r;  // |d| <= 3
+    EXPECT_EQ(ProbeTables::accepts(row, 2), r <= 4 || r == 63) << r;
+    EXPECT_TRUE(ProbeTables::accepts(row, 3)) << r;  // a built edge's 255 carries no count
   }
   EXPECT_EQ(ProbeTables::ridgeRowOf(255), 63);
   EXPECT_EQ(ProbeTables::ridgeRowOf(12), 12);
@@ -106,8 +135,8 @@ TEST(ProbeTables, EndDirectionWindowsWrapAroundTheCircle) {
   ProbeTables tables(1000, 707);
   tables.prepare(*probe, 180, false, kDefaults, 255);
   for (int row = 0; row < 360; ++row) {
-    EXPECT_EQ(tables.firstEndRow(row)[0], row <= 20 || row >= 350) << row;
-    EXPECT_EQ(tables.secondEndRow(row)[0], row <= 5 || row >= 335) << row;
+    EXPECT_EQ(ProbeTables::accepts(tables.firstEndRow(row), 0), row <= 20 || row >= 350) << row;
+    EXPECT_EQ(ProbeTables::accepts(tables.secondEndRow(row), 0), row <= 5 || row >= 335) << row;
   }
 }
 
@@ -120,12 +149,12 @@ TEST(ProbeTables, SegmentsOutsideTheTablesNeverPair) {
   ProbeTables tables(1000, 707);
   tables.prepare(*probe, 180, false, kDefaults, 255);
   for (int column = 0; column < 3; ++column) {
-    EXPECT_EQ(tables.ridgeRow(63)[column], 0) << column;
+    EXPECT_FALSE(ProbeTables::accepts(tables.ridgeRow(63), column)) << column;
     for (int k = 0; k < 180; ++k)
       EXPECT_EQ(tables.directRotation(k, column), ProbeTables::kSentinel);
   }
-  EXPECT_EQ(tables.ridgeRow(63)[3], 1);
-  EXPECT_EQ(tables.firstEndRow((32000 - 20) % 360)[3], 1);
+  EXPECT_TRUE(ProbeTables::accepts(tables.ridgeRow(63), 3));
+  EXPECT_TRUE(ProbeTables::accepts(tables.firstEndRow((32000 - 20) % 360), 3));
 }
 
 TEST(ProbeTables, KeepsOnlyAsManySegmentsAsItHasColumns) {

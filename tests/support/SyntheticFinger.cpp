@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "templates/OvTemplate.h"
+#include "templates/RegistroSerializadores.h"
 
 namespace dactyra::test {
 
@@ -53,6 +54,17 @@ Impression exact_impression(int rotation, int tx, int ty) {
   how.angleJitter = 0;
   how.dropRate = 0;
   how.spuriousRate = 0;
+  return how;
+}
+
+Impression enrolment_impression(KitRandom& random) {
+  Impression how;
+  how.rotation = random.uniform(-15, 15);
+  how.tx = random.uniform(-30, 30);
+  how.ty = random.uniform(-30, 30);
+  how.positionJitter = 2;
+  how.angleJitter = 4;
+  how.dropRate = 0.15;
   return how;
 }
 
@@ -153,9 +165,10 @@ std::vector<TemplateMinutia> make_impression(const Finger& finger, const Impress
   return seen;
 }
 
-std::vector<uint8_t> format_one_record(const std::vector<TemplateMinutia>& minutiae) {
-  const TemplateLimits frame = kit_frame();
-  OvTemplate t(&frame);
+namespace {
+
+// The minutiae with the graph of each one's 8 nearest neighbours, normalised.
+void fill_kit_template(const std::vector<TemplateMinutia>& minutiae, OvTemplate& t) {
   const int n = static_cast<int>(minutiae.size());
   std::vector<TemplateEdge> edges;
   std::vector<std::pair<int, int>> taken;
@@ -182,9 +195,41 @@ std::vector<uint8_t> format_one_record(const std::vector<TemplateMinutia>& minut
   t.setFromArrays(minutiae.data(), edges.data(), n, static_cast<int>(edges.size()));
   for (int e = 0; e < t.edgeCount(); ++e) t.computeEdgeGeometry(e);
   t.normalize();
+}
+
+}  // namespace
+
+std::vector<uint8_t> format_one_record(const std::vector<TemplateMinutia>& minutiae) {
+  const TemplateLimits frame = kit_frame();
+  OvTemplate t(&frame);
+  fill_kit_template(minutiae, t);
   std::vector<uint8_t> record(static_cast<size_t>(t.tamanhoSerializado()));
   const uint8_t* end = t.serializa(record.data(), static_cast<int>(record.size()));
   record.resize(end ? static_cast<size_t>(end - record.data()) : 0);
+  return record;
+}
+
+std::vector<uint8_t> format_three_record(const std::vector<TemplateMinutia>& minutiae,
+                                         const std::vector<std::vector<PolylinePoint>>& polylines) {
+  const TemplateLimits frame = kit_frame();
+  OvTemplate t(&frame);
+  fill_kit_template(minutiae, t);
+  std::vector<PolylinePoint> points;
+  std::vector<PolylineRange> ranges;
+  for (const std::vector<PolylinePoint>& line : polylines) {
+    PolylineRange range;
+    range.first = static_cast<int16_t>(points.size());
+    points.insert(points.end(), line.begin(), line.end());
+    range.last = static_cast<int16_t>(points.size() - 1);
+    ranges.push_back(range);
+  }
+  if (!t.setPolylines(points.data(), static_cast<int>(points.size()), ranges.data(),
+                      static_cast<int>(ranges.size())))
+    return {};
+  std::vector<uint8_t> record(1 << 20);
+  int size = static_cast<int>(record.size());
+  if (!writeTemplateById(t, record.data(), &size, kFormat3)) size = 0;
+  record.resize(static_cast<size_t>(size));
   return record;
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "templates/Polyline.h"
 #include "templates/TemplateLimits.h"
 #include "templates/TemplateMinutia.h"
 
@@ -53,6 +54,11 @@ struct Impression {
 // An impression without noise: turned and moved, nothing dropped or added.
 Impression exact_impression(int rotation, int tx, int ty);
 
+// A capture as users give them at enrolment: turned by up to 15 degrees,
+// moved by up to 30 px on each axis, jittered by 2 px and 4 degrees, 15% of
+// the minutiae unseen, spurious ones at the kit's default rate.
+Impression enrolment_impression(KitRandom& random);
+
 // The frame every kit template lives in: the context's.
 TemplateLimits kit_frame();
 
@@ -70,6 +76,11 @@ std::vector<TemplateMinutia> make_impression(const Finger& finger, const Impress
 // The minutiae with the graph of each one's 8 nearest neighbours, normalised
 // and written as format 1.
 std::vector<uint8_t> format_one_record(const std::vector<TemplateMinutia>& minutiae);
+// The same minutiae and graph with the polylines, one per entry, written as
+// format 3, which carries them; empty when the polylines do not fit its
+// store.
+std::vector<uint8_t> format_three_record(const std::vector<TemplateMinutia>& minutiae,
+                                         const std::vector<std::vector<PolylinePoint>>& polylines);
 // Reads a record through the serialisers, as the comparison engine does.
 bool read_record(const std::vector<uint8_t>& record, OvTemplate& out);
 

@@ -1,6 +1,7 @@
 // Normalisation, moves, crops, checks and the files of a template.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -19,6 +20,34 @@ TEST(GeometryMath, RoundHalfTowardZero) {
   const std::pair<double, int> cases[] = {{2.5, 2},  {-2.5, -2}, {2.51, 3}, {-3.5, -3},
                                           {-3.6, -4}, {0.0, 0},  {7.0, 7}};
   for (auto [v, expected] : cases) EXPECT_EQ(roundHalfTowardZero(v), expected) << v;
+}
+
+TEST(GeometryMath, RoundingAgreesWithTruncationOfTheMagnitude) {
+  // Both roundings truncate through an integer conversion below 2^31: around
+  // every half and whole number, and past 2^31 where the library's trunc
+  // takes over.
+  auto away = [](float v) {
+    const float t = std::trunc(std::fabs(v) + 0.5f);
+    return static_cast<long long>(v < 0 ? -t : t);
+  };
+  auto toward = [](double v) {
+    const double m = std::fabs(v);
+    double t = std::trunc(m);
+    if (m - t > 0.5) t += 1.0;
+    return static_cast<long long>(v < 0 ? -t : t);
+  };
+  for (int n = -2000; n <= 2000; ++n) {
+    for (const float base : {n * 0.5f, n * 0.5f + 1000.0f, n * 0.5f + 8388600.0f}) {
+      // The float just below, the value itself and the one just above.
+      for (const float v : {std::nextafter(base, -1e30f), base, std::nextafter(base, 1e30f)}) {
+        EXPECT_EQ(roundHalfAwayFromZero(v), away(v)) << v;
+        EXPECT_EQ(roundHalfTowardZero(v), toward(v)) << v;
+      }
+    }
+  }
+  for (const double v : {2147483520.0, -2147483520.0, 2147483647.4, -2147483647.6}) {
+    EXPECT_EQ(roundHalfTowardZero(v), toward(v)) << v;
+  }
 }
 
 TEST(GeometryMath, DirectionDegrees) {

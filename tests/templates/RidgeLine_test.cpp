@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/SyntheticFinger.h"
 #include "templates/OvTemplate.h"
 
 namespace {
@@ -262,4 +263,34 @@ TEST(TemplateRidgeLines, BuiltOnceFromThePolylines) {
   t.buildRidgeLines();
   EXPECT_EQ(t.ridgeLineCount(), 1);
   EXPECT_EQ(t.ridgeLinesPrepared(), 0);
+}
+
+TEST(TemplateRidgeLines, AHostileRecordDrawsNoMoreThanTheBudget) {
+  // 10,000 polylines, each one straight run of `length` pixels, read from a
+  // format 3 record: drawn in full they would hold up to 10 million points
+  // (220 MB). The budget ends the drawing, possibly inside a line; every
+  // polyline keeps its ridge line and id.
+  for (int length : {1000, 700}) {
+    SCOPED_TRACE(length);
+    std::vector<std::vector<PolylinePoint>> polylines(
+        OvTemplate::kPolylineCapacity, {{0, 0}, {static_cast<int16_t>(length - 1), 0}});
+    std::vector<TemplateMinutia> minutiae(3);
+    for (int i = 0; i < 3; ++i) minutiae[i].x = static_cast<int16_t>(100 * i + 50);
+    const std::vector<uint8_t> record = dactyra::test::format_three_record(minutiae, polylines);
+    OvTemplate t(nullptr);
+    ASSERT_TRUE(dactyra::test::read_record(record, t));
+    ASSERT_EQ(t.polylineCount(), OvTemplate::kPolylineCapacity);
+
+    t.buildRidgeLines();
+    ASSERT_EQ(t.ridgeLineCount(), OvTemplate::kPolylineCapacity);
+    const int full = OvTemplate::kRidgeLinePointBudget / length;
+    int total = 0;
+    for (int i = 0; i < t.ridgeLineCount(); ++i) {
+      const int expected = i < full ? length : i == full ? OvTemplate::kRidgeLinePointBudget % length : 0;
+      ASSERT_EQ(t.ridgeLine(i).count(), expected) << i;
+      ASSERT_EQ(t.ridgeLine(i).id, i + 1);
+      total += t.ridgeLine(i).count();
+    }
+    EXPECT_EQ(total, OvTemplate::kRidgeLinePointBudget);
+  }
 }

@@ -125,6 +125,40 @@ TEST(FormatSizes, WrittenSizesFollowTheLayouts) {
   EXPECT_EQ(write(*t, kFormat3).size(), 13u + 27 + 5 + 4 * (3 + 2));
 }
 
+// The figures include/dactyra.h gives hosts to size their buffers by: each
+// format's largest template is written at exactly that size, and one edge more
+// is refused.
+TEST(FormatSizes, TheLargestRecordsAreTheOnesThePublicHeaderGives) {
+  struct Case {
+    int id, minutiae, edges;
+    size_t bytes;
+  };
+  for (Case c : {Case{kFormat1, 255, 32767, 67325}, Case{kFormat2, 255, 1, 773},
+                 Case{kFormat3, 512, 32767, 339524}, Case{kFormatClassic, 255, 65535, 657176},
+                 Case{kFormatIso, 255, 32759, 67094}, Case{kFormatAnsi, 255, 31981, 65534}}) {
+    auto t = std::make_unique<OvTemplate>(nullptr);
+    for (int i = 0; i < c.minutiae; ++i)
+      t->addUniqueMinutia(minutia(20 + i % 23 * 20, 20 + i / 23 * 20, 1, i % 360));
+    const auto addEdge = [&t, &c] {
+      const int e = t->edgeCount();
+      t->appendEdge(TemplateEdge{static_cast<uint16_t>(e % c.minutiae),
+                                 static_cast<uint16_t>((e + 1) % c.minutiae), 0, 0, 63});
+      t->computeEdgeGeometry(e);
+    };
+    for (int e = 0; e < c.edges; ++e) addEdge();
+    if (c.id == kFormat3) {
+      const std::vector<PolylinePoint> points(OvTemplate::kPolylinePointCapacity, PolylinePoint{1, 1});
+      const std::vector<PolylineRange> ranges(OvTemplate::kPolylineCapacity, PolylineRange{0, 0});
+      ASSERT_TRUE(t->setPolylines(points.data(), OvTemplate::kPolylinePointCapacity, ranges.data(),
+                                  OvTemplate::kPolylineCapacity));
+    }
+    EXPECT_EQ(write(*t, c.id, 1 << 20).size(), c.bytes) << "format " << c.id;
+    if (c.id == kFormat2) continue;  // stores no edges
+    addEdge();
+    EXPECT_TRUE(write(*t, c.id, 1 << 20).empty()) << "format " << c.id;
+  }
+}
+
 TEST(WritersRefuse, WhatTheirFormatCannotHoldAndShortBuffers) {
   auto many = std::make_unique<OvTemplate>(nullptr);
   for (int i = 0; i < 256; ++i) many->addUniqueMinutia(minutia(i % 16 * 30, i / 16 * 30, 1, 0));

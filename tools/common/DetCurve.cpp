@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <sstream>
 
 #include "Json.h"
 
@@ -29,10 +29,8 @@ std::string escape(const std::string& text) {
 
 }  // namespace
 
-bool write_det_svg(const std::string& path, const std::string& title,
-                   const std::vector<std::pair<double, double>>& points) {
-  std::ofstream svg(path);
-  if (!svg) return false;
+std::string det_svg(const std::string& title, const std::vector<std::pair<double, double>>& points) {
+  std::ostringstream svg;
   const double width = kSize + 2 * kMargin;
   svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << width
       << "\" font-family=\"sans-serif\" font-size=\"12\">\n"
@@ -61,5 +59,5 @@ bool write_det_svg(const std::string& path, const std::string& title,
   for (const auto& [fmr, fnmr] : points)
     svg << kMargin + axis(fmr) << "," << kMargin + kSize - axis(fnmr) << " ";
   svg << "\"/>\n</svg>\n";
-  return static_cast<bool>(svg);
+  return svg.str();
 }

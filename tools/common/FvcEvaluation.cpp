@@ -15,8 +15,6 @@
 #include "Progress.h"
 #include "dactyra.h"
 
-namespace {
-
 double median(std::vector<double> values) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
@@ -29,8 +27,6 @@ std::string percent(double rate) {
   std::snprintf(text, sizeof text, "%.2f %%", rate * 100);
   return text;
 }
-
-}  // namespace
 
 bool parse_fvc_sample_name(const std::string& file, long* finger, long* impression) {
   const size_t underscore = file.find('_');
@@ -52,6 +48,7 @@ bool parse_fvc_sample_name(const std::string& file, long* finger, long* impressi
 
 FvcEvaluation::FvcEvaluation(const std::string& dir) {
   std::error_code ec;
+  if (!std::filesystem::exists(dir, ec)) throw InputError(dir, "not found");
   if (!std::filesystem::is_directory(dir, ec)) throw InputError(dir, "not a folder");
   for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
     FvcSample sample;

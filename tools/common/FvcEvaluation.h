@@ -71,3 +71,8 @@ bool parse_fvc_sample_name(const std::string& file, long* finger, long* impressi
 
 // The figures as a table of lines, or as one JSON object.
 void print_fvc_figures(const FvcFigures& figures, bool json, std::ostream& out);
+
+// Median of the values (the mean of the middle two for an even count), 0
+// for none; a rate as "1.23 %".
+double median(std::vector<double> values);
+std::string percent(double rate);

@@ -67,6 +67,33 @@ GreyImage read_bitmap(const std::string& path) {
   return image;
 }
 
+// Errors of the full reader end the read quietly; the image reader that
+// follows reports what is wrong with the file.
+void quiet_png_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void quiet_png_warning(png_structp, png_const_charp) {}
+
+// The resolution the file's pHYs chunk records, in dots per inch; 0 when it
+// records none or only an aspect ratio.
+int png_recorded_dpi(const std::string& path) {
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+  if (!file) return 0;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quiet_png_error, quiet_png_warning);
+  if (!png) return 0;
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return 0;
+  }
+  png_init_io(png, file.get());
+  png_read_info(png, info);
+  png_uint_32 perMetreX = 0, perMetreY = 0;
+  int unit = PNG_RESOLUTION_UNKNOWN;
+  const bool recorded = png_get_pHYs(png, info, &perMetreX, &perMetreY, &unit) != 0;
+  png_destroy_read_struct(&png, &info, nullptr);
+  if (!recorded || unit != PNG_RESOLUTION_METER) return 0;
+  return static_cast<int>(std::lround(perMetreX * 0.0254));
+}
+
 GreyImage read_png(const std::string& path) {
   png_image png;
   std::memset(&png, 0, sizeof png);
@@ -82,6 +109,7 @@ GreyImage read_png(const std::string& path) {
   image.pixels.resize(PNG_IMAGE_SIZE(png));
   if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr))
     throw InputError(path, std::string("PNG cannot be decoded: ") + png.message);
+  image.dpi = png_recorded_dpi(path);
   return image;
 }
 

@@ -53,14 +53,40 @@ int effective_dpi(const GreyImage& image, int forcedDpi) {
 
 Extraction extract_template(const GreyImage& image, int dpi, int context, int formatCode) {
   Extraction out;
-  out.templ.resize(kTemplateCapacity);
-  int size = kTemplateCapacity;
+  std::vector<unsigned char> buffer(kLargestRecord);
+  int size = static_cast<int>(buffer.size());
   const auto start = std::chrono::steady_clock::now();
   out.result = OvExtractEx(image.pixels.data(), image.width, image.height, effective_dpi(image, dpi),
-                           out.templ.data(), &size, context, formatCode);
+                           buffer.data(), &size, context, formatCode);
   out.milliseconds =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  out.templ.resize(out.result >= 0 ? static_cast<size_t>(size) : 0);
+  if (out.result >= 0) out.templ.assign(buffer.begin(), buffer.begin() + size);
+  return out;
+}
+
+Enrolment enrol_images(const std::vector<const GreyImage*>& images, int dpi, int context, int formatCode,
+                       const std::function<void(size_t image, const EnrolStep& step)>& onStep) {
+  const int started = OvStartEnroll(context);
+  if (started != OV_SUCCESS) throw LibraryError("enrolment cannot start: " + describe_result(started));
+  Enrolment out;
+  std::vector<unsigned char> buffer(kLargestRecord);
+  for (size_t i = 0; i < images.size(); ++i) {
+    const GreyImage& image = *images[i];
+    int size = static_cast<int>(buffer.size());
+    // The library writes the quality only with a fused template.
+    int quality = -1;
+    EnrolStep step;
+    step.result = OvEnroll(image.pixels.data(), image.width, image.height, effective_dpi(image, dpi), buffer.data(),
+                           &size, &quality, formatCode, context);
+    step.fused = step.result >= 0 && quality >= 0;
+    if (step.fused) {
+      out.templ.assign(buffer.begin(), buffer.begin() + size);
+      out.qualityClass = step.result;
+      out.quality = quality;
+    }
+    out.steps.push_back(step);
+    if (onStep) onStep(i, step);
+  }
   return out;
 }
 
@@ -77,4 +103,15 @@ std::string describe_result(int code) {
     case OV_INVALID_CONTEXT: return "no such context";
     default: return "library code " + std::to_string(code);
   }
+}
+
+bool has_screen_resolution(const GreyImage& image, int forcedDpi) {
+  return forcedDpi == 0 && (image.dpi == 72 || image.dpi == 96);
+}
+
+std::string describe_extraction_failure(const GreyImage& image, int forcedDpi, int result) {
+  if (!has_screen_resolution(image, forcedDpi)) return describe_result(result);
+  return "the file records " + std::to_string(image.dpi) +
+         " dpi, the default of image tools and almost never a fingerprint's resolution; give the "
+         "scanner's resolution with --dpi (500 for most fingerprint sensors)";
 }

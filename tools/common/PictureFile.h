@@ -13,7 +13,7 @@ struct ColourPicture {
 
 // Writes the picture as PNG (".png") or as a 24-bit Windows bitmap (".bmp"),
 // chosen by the file name's ending. Throws UsageError for another ending and
-// InputError when the file cannot be written.
+// OutputError when the file cannot be written.
 void write_picture(const ColourPicture& picture, const std::string& path);
 
 // True when the name ends in ".png" or ".bmp" (any case).

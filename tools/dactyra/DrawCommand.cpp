@@ -51,7 +51,8 @@ DrawnPrint load_print(const std::string& imagePath, const std::string& templateP
   }
   Extraction extraction = extract_template(print.image, forcedDpi, 0, OV_FORMAT_1);
   if (extraction.result < 0)
-    throw InputError(imagePath, "no template: " + describe_result(extraction.result));
+    throw InputError(imagePath,
+                     "no template: " + describe_extraction_failure(print.image, forcedDpi, extraction.result));
   print.templ = std::move(extraction.templ);
   return print;
 }
@@ -119,7 +120,7 @@ int draw_match(const Arguments& args, int dpi) {
   OvGetVerifyParameters(&threshold, &rotation, 0);
   if (args.flag("--json"))
     std::cout << "{\"picture\": " << json_string(*output) << ", \"score\": " << score
-              << ", \"reverseScore\": " << backScore << ", \"threshold\": " << threshold
+              << ", \"reverse_score\": " << backScore << ", \"threshold\": " << threshold
               << ", \"match\": " << (result == 1 ? "true" : "false")
               << ", \"minutiae\": [" << minutia_count(a) << ", " << minutia_count(b) << "]}\n";
   else

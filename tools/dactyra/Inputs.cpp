@@ -16,14 +16,11 @@ std::vector<unsigned char> load_comparison_input(const std::string& path, int dp
     if (bytes.size() > kMaxTemplateFile) throw InputError(path, "too large for a template");
     if (detect_template_format(bytes).empty())
       throw InputError(path, "neither an image the tool reads nor a template");
-    check_template_length(bytes, path);
-    // Template readers trust the counts in the record's header; zero padding
-    // keeps a truncated file from sending them past the bytes read.
-    bytes.resize(bytes.size() + kTemplateReadPadding, 0);
-    return bytes;
+    return readable_template(std::move(bytes), path);
   }
   const GreyImage image = read_grey_image(path);
   Extraction extraction = extract_template(image, dpi, context, OV_FORMAT_1);
-  if (extraction.result < 0) throw InputError(path, "no template: " + describe_result(extraction.result));
+  if (extraction.result < 0)
+    throw InputError(path, "no template: " + describe_extraction_failure(image, dpi, extraction.result));
   return std::move(extraction.templ);
 }

@@ -23,7 +23,9 @@ const char* kVerifyUsage =
 const char* kIdentifyUsage =
     "usage: dactyra identify PROBE GALLERY... [--top K] [--threads N] [--dpi N] [--json]\n"
     "Compares the probe with every gallery entry (images or templates) and lists\n"
-    "the K best scores (default 5). Exit code 0 when one matches, 1 otherwise.\n";
+    "the K best scores (default 5). Entries that cannot be read are reported and\n"
+    "left out. Exit code 0 when one matches, 1 when none does, 3 when no entry\n"
+    "can be used.\n";
 
 int verify_threshold(int context) {
   int threshold = 0, rotation = 0;
@@ -78,7 +80,7 @@ int run_identify(const std::vector<std::string>& words) {
     size_t index;
     int score = 0;
     bool match = false;
-    std::string error;
+    std::string error;  // why the entry could not be compared; empty when it was
   };
   std::vector<Candidate> candidates(gallery.size());
   parallel_for(gallery.size(), threads, [&](size_t i, int worker) {
@@ -87,18 +89,18 @@ int run_identify(const std::vector<std::string>& words) {
     try {
       const auto reference = load_comparison_input(gallery[i], dpi, contexts[worker]);
       const int result = OvIdentify(reference.data(), &c.score, contexts[worker]);
-      if (result < 0) c.error = gallery[i] + ": " + describe_result(result);
+      if (result < 0) c.error = describe_result(result);
       c.match = result == 1;
     } catch (const InputError& e) {
-      c.error = e.what();
+      c.error = e.reason();
     }
   });
-  for (const Candidate& c : candidates)
-    if (!c.error.empty()) std::cerr << "dactyra: " << c.error << "\n";
-
-  std::vector<Candidate> ranked;
-  for (const Candidate& c : candidates)
-    if (c.error.empty()) ranked.push_back(c);
+  std::vector<Candidate> ranked, unreadable;
+  for (const Candidate& c : candidates) (c.error.empty() ? ranked : unreadable).push_back(c);
+  for (const Candidate& c : unreadable)
+    std::cerr << "dactyra: " << gallery[c.index] << ": " << c.error << "\n";
+  if (ranked.empty())
+    throw InputError("gallery", "no entry can be used (" + std::to_string(gallery.size()) + " given)");
   std::stable_sort(ranked.begin(), ranked.end(),
                    [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
   if (ranked.size() > static_cast<size_t>(top)) ranked.resize(top);
@@ -109,6 +111,10 @@ int run_identify(const std::vector<std::string>& words) {
     for (size_t r = 0; r < ranked.size(); ++r)
       std::cout << (r ? ", " : "") << "{\"rank\": " << r + 1 << ", \"file\": " << json_string(gallery[ranked[r].index])
                 << ", \"score\": " << ranked[r].score << ", \"match\": " << (ranked[r].match ? "true" : "false") << "}";
+    std::cout << "], \"unreadable\": [";
+    for (size_t u = 0; u < unreadable.size(); ++u)
+      std::cout << (u ? ", " : "") << "{\"file\": " << json_string(gallery[unreadable[u].index])
+                << ", \"error\": " << json_string(unreadable[u].error) << "}";
     std::cout << "]}\n";
   } else {
     std::cout << "rank  score  match  file\n";

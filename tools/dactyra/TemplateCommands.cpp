@@ -1,7 +1,6 @@
 // extract, convert and info.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 
 #include "Arguments.h"
@@ -10,16 +9,11 @@
 #include "ImageFile.h"
 #include "Json.h"
 #include "Library.h"
+#include "OutputFile.h"
 #include "TemplateInfo.h"
 #include "dactyra.h"
 
 namespace {
-
-void write_bytes(const std::string& path, const std::vector<unsigned char>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw InputError(path, "cannot be written");
-}
 
 const char* kExtractUsage =
     "usage: dactyra extract IMAGE... [--format 1|2|3|classic|iso|ansi] [--dpi N]\n"
@@ -54,7 +48,11 @@ int run_extract(const std::vector<std::string>& words) {
   const auto outDir = args.value("--out-dir");
   if (single && outDir) throw UsageError("use -o or --out-dir, not both");
   if (single && images.size() != 1) throw UsageError("-o takes one image; use --out-dir for several");
-  if (outDir) std::filesystem::create_directories(*outDir);
+  if (outDir) {
+    std::error_code ec;
+    std::filesystem::create_directories(*outDir, ec);
+    if (ec) throw OutputError(*outDir, ec.message());
+  }
 
   Library library;
   bool allExtracted = true;
@@ -68,15 +66,15 @@ int run_extract(const std::vector<std::string>& words) {
       const GreyImage image = read_grey_image(path);
       extraction = extract_template(image, dpi, 0, format);
       if (extraction.result < 0) {
-        error = path + ": " + describe_result(extraction.result);
+        error = path + ": " + describe_extraction_failure(image, dpi, extraction.result);
       } else if (single || outDir) {
         written = single ? *single
                          : (std::filesystem::path(*outDir) /
                             (std::filesystem::path(path).stem().string() + format_extension(format)))
                                .string();
-        write_bytes(written, extraction.templ);
+        write_output_file(written, extraction.templ);
       }
-    } catch (const InputError& e) {
+    } catch (const FileError& e) {
       error = e.what();
     }
     allExtracted = allExtracted && error.empty();
@@ -110,7 +108,7 @@ int run_convert(const std::vector<std::string>& words) {
   const std::string& path = args.positional()[0];
   Library library;
   const auto converted = convert_template(read_file_bytes(path, kMaxTemplateFile), path, 0, format);
-  write_bytes(*output, converted);
+  write_output_file(*output, converted);
   if (args.flag("--json"))
     std::cout << "{\"template\": " << json_string(*output) << ", \"format\": " << json_string(*formatName)
               << ", \"bytes\": " << converted.size() << "}\n";

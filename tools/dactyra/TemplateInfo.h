@@ -2,11 +2,6 @@
 #include <string>
 #include <vector>
 
-// Zero bytes the tool appends to a template read from a file: more than the
-// largest record any header can announce (format 1 with 255 minutiae and
-// 65535 edges), since the library's readers trust the record's counts.
-constexpr size_t kTemplateReadPadding = 256 * 1024;
-
 // Largest template file the tool reads.
 constexpr size_t kMaxTemplateFile = 4 * 1024 * 1024;
 
@@ -29,10 +24,13 @@ struct TemplateInfo {
 // The stored format a buffer's header names, or "" when it names none.
 std::string detect_template_format(const std::vector<unsigned char>& bytes);
 
-// Throws InputError when the buffer is shorter than its header announces
-// (formats 1 and 2, whose sizes follow from their counts; the records with
-// a length field are checked by the library).
-void check_template_length(const std::vector<unsigned char>& bytes, const std::string& path);
+// A template file's bytes as the library may be given them. Throws
+// InputError when they hold no template the tool knows or fewer bytes than
+// the record's own length fields and counts say. The library's readers take
+// no length and trust those fields; the bytes are then zero-filled up to the
+// largest record, so that a record that fails its own format's checks and is
+// offered to the other formats' readers is still read inside the buffer.
+std::vector<unsigned char> readable_template(std::vector<unsigned char> bytes, const std::string& path);
 
 // Reads a template through the library (context `context`) by converting it
 // to an ISO record, for minutiae and image size, and to an ANSI one, for the

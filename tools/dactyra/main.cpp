@@ -1,5 +1,6 @@
 // dactyra: fingerprint templates, comparisons and accuracy runs from the
 // command line, on the Dactyra library.
+#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <map>
@@ -22,10 +23,13 @@ const char* kUsage =
     "  info TEMPLATE           format, size, minutiae and edges of a template\n"
     "  verify A B              compare two fingerprints (images or templates)\n"
     "  identify PROBE GALLERY  rank a gallery against a probe\n"
+    "  enrol IMAGE... -o FILE  one template fused from 3 to 20 captures of a finger\n"
     "  eval DIR                accuracy and speed on a folder of F_I images\n"
+    "                          (--enrol K: of templates fused from K captures)\n"
     "  draw IMAGE [TEMPLATE]   a picture of the minutiae, or of a match (--match A B)\n"
     "\n"
-    "Exit codes: 0 success or match, 1 no match, 2 usage error, 3 unreadable input.\n";
+    "Exit codes: 0 success or match, 1 no match, 2 usage error, 3 unreadable input\n"
+    "or unwritable output.\n";
 
 using Command = int (*)(const std::vector<std::string>&);
 
@@ -34,8 +38,8 @@ using Command = int (*)(const std::vector<std::string>&);
 int main(int argc, char** argv) {
   const std::map<std::string, Command> commands = {
       {"extract", run_extract}, {"convert", run_convert}, {"info", run_info},
-      {"verify", run_verify},   {"identify", run_identify}, {"eval", run_eval},
-      {"draw", run_draw}};
+      {"verify", run_verify},   {"identify", run_identify}, {"enrol", run_enrol},
+      {"eval", run_eval},       {"draw", run_draw}};
   if (argc < 2) {
     std::cerr << kUsage;
     return kExitUsage;
@@ -51,6 +55,9 @@ int main(int argc, char** argv) {
     std::cout << "dactyra " << static_cast<int>(major) << "." << static_cast<int>(minor) << "\n";
     return kExitOk;
   }
+  // A write beyond the file-size limit then fails with an error the tool
+  // reports, instead of ending the process with a half-written file.
+  std::signal(SIGXFSZ, SIG_IGN);
   const auto command = commands.find(first);
   if (command == commands.end()) {
     std::cerr << "dactyra: unknown command '" << first << "'\n" << kUsage;
@@ -61,7 +68,7 @@ int main(int argc, char** argv) {
   } catch (const UsageError& e) {
     std::cerr << "dactyra " << first << ": " << e.what() << " (see dactyra " << first << " --help)\n";
     return kExitUsage;
-  } catch (const InputError& e) {
+  } catch (const FileError& e) {
     std::cerr << "dactyra: " << e.what() << "\n";
     return kExitUnreadable;
   } catch (const std::exception& e) {

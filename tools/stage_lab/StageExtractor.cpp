@@ -5,12 +5,6 @@
 
 #include "frame/ContextPartsFactory.h"
 
-namespace {
-// A traced template may carry a full polyline store besides its minutiae.
-constexpr int kTracedTemplateCapacity =
-    kTemplateCapacity + 4 * (OvTemplate::kPolylinePointCapacity + OvTemplate::kPolylineCapacity);
-}  // namespace
-
 StageExtractor::StageExtractor(const ExtractParams& params)
     : owner_(contextPartsFactory().createModule(params)),
       module_(dynamic_cast<OvModuleExtract*>(owner_.get())) {
@@ -23,10 +17,12 @@ Extraction StageExtractor::extract(const GreyImage& image, int forcedDpi, int fo
   const auto start = std::chrono::steady_clock::now();
   out.result = module_->extract(RawImage{image.pixels.data(), image.width, image.height, dpi, dpi});
   if (out.result == kExtractOk) {
-    int size = formatId == kFormat3 ? kTracedTemplateCapacity : kTemplateCapacity;
-    out.templ.resize(static_cast<size_t>(size));
+    // Room for any record, a traced one with a full polyline store included.
+    int size = static_cast<int>(kLargestRecord);
+    out.templ.resize(kLargestRecord);
     out.result = module_->exportTemplate(out.templ.data(), &size, formatId);
     out.templ.resize(out.result == kExtractOk ? static_cast<size_t>(size) : 0);
+    out.templ.shrink_to_fit();
   }
   out.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   return out;

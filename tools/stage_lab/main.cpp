@@ -26,6 +26,7 @@
 #include "Errors.h"
 #include "FvcEvaluation.h"
 #include "Library.h"
+#include "OutputFile.h"
 #include "PatternReport.h"
 #include "PictureFile.h"
 #include "StageExtractor.h"
@@ -55,6 +56,8 @@ int run_eval(const std::vector<std::string>& words) {
   const int dpi = args.integer("--dpi", 0, 50, 5000);
   const std::string dir = args.positional()[0];
   const ExtractParams params = stage_params(args);
+  const auto det = args.value("--det");
+  if (det) check_writable(*det);  // before the run, so that a bad path fails at once
 
   FvcEvaluation evaluation(dir);
   Library library;
@@ -72,10 +75,9 @@ int run_eval(const std::vector<std::string>& words) {
     return e;
   });
   evaluation.compare(contexts);
-  if (const auto det = args.value("--det")) {
+  if (det) {
     const std::string title = std::filesystem::path(dir).filename().string() + ", stages: " + stage_names(args);
-    if (!write_det_svg(*det, "DET curve: " + title, evaluation.scores().detPoints()))
-      throw InputError(*det, "cannot be written");
+    write_output_file(*det, det_svg("DET curve: " + title, evaluation.scores().detPoints()));
   }
   if (!args.flag("--json")) std::cout << "stages: " << stage_names(args) << "\n";
   print_fvc_figures(evaluation.figures(), args.flag("--json"), std::cout);
@@ -143,7 +145,8 @@ class Marker {
 
 // Draws the polylines of a format 3 template, as read back from it, in green
 // (vertices lighter) and rings the minutiae tied to a traced ridge
-// in yellow; returns the counts for the report line.
+// in yellow; returns the counts for the report line, with the points of the
+// ridge lines drawn from the polylines.
 std::string draw_polylines(const std::vector<unsigned char>& templ, const OvModuleExtract& module, Marker& marker) {
   OvTemplate read(nullptr);
   if (!read.deserializa(templ.data(), templ.size()))
@@ -167,8 +170,13 @@ std::string draw_polylines(const std::vector<unsigned char>& templ, const OvModu
     marker.ring(m.x - dx, m.y - dy, 6, 255, 220, 0);
     ++tied;
   }
+  // The ridge lines the matcher's ridge refinement would draw from them.
+  read.buildRidgeLines();
+  int linePoints = 0;
+  for (int k = 0; k < read.ridgeLineCount(); ++k) linePoints += read.ridgeLine(k).count();
   return "; " + std::to_string(read.polylineCount()) + " polylines of " + std::to_string(read.polylinePointCount()) +
-         " vertices, " + std::to_string(tied) + " minutiae tied to a ridge";
+         " vertices, " + std::to_string(linePoints) + " ridge-line points, " + std::to_string(tied) +
+         " minutiae tied to a ridge";
 }
 
 int run_draw(const std::vector<std::string>& words) {

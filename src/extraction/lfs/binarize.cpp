@@ -1,6 +1,7 @@
 // Directional binarisation: a pixel is ridge when the grid row through it,
 // laid along its block's flow, is darker than the grid's mean row.
 #include <algorithm>
+#include <cstring>
 
 #include "extraction/lfs/lfs_stages.h"
 
@@ -11,26 +12,62 @@ namespace {
 constexpr uint8_t kRidge = 0;
 constexpr uint8_t kValley = 255;
 
-// One-pixel holes: a pixel between two equal neighbours (horizontal, then
-// vertical) that differ from it takes their value. Border pixels stay.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixels are read eight to a word");
+using Pixels = uint64_t;  // eight pixels, the leftmost in the lowest byte
+constexpr int kLanes = 8;
+
+Pixels load(const uint8_t* p) {
+  Pixels v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+void store(uint8_t* p, Pixels v) { std::memcpy(p, &v, sizeof v); }
+
+}  // namespace
+
+// On a binary image the pass along a row is a fill: pixel x keeps its value
+// where it equals pixel x + 1 and otherwise takes the pixel written before
+// it (of the eight combinations of left, self and right, this is what the
+// rule gives). The fill runs eight pixels at a time by doubling steps; the
+// column pass is a select per pixel. Pixels are 0 or 255, so the exclusive
+// or of two is 0 or 255 too.
 void fill_holes(std::vector<uint8_t>& b, int w, int h) {
   for (int y = 1; y + 1 < h; ++y) {
     uint8_t* row = b.data() + static_cast<size_t>(y) * w;
-    for (int x = 1; x + 1 < w; ++x) {
-      if (row[x - 1] == row[x + 1] && row[x] != row[x - 1]) row[x] = row[x - 1];
+    uint8_t left = row[0];
+    int x = 1;
+    for (; x + kLanes < w; x += kLanes) {
+      const Pixels self = load(row + x);
+      Pixels known = ~(self ^ load(row + x + 1));  // pixels equal to their right neighbour
+      Pixels value = self & known;
+      for (int shift = 8; shift < 64; shift *= 2) {
+        value |= (value << shift) & ~known;
+        known |= known << shift;
+      }
+      value |= (left ? ~Pixels{0} : 0) & ~known;
+      store(row + x, value);
+      left = static_cast<uint8_t>(value >> 56);
+    }
+    for (; x + 1 < w; ++x) {
+      if (left == row[x + 1]) row[x] = left;
+      left = row[x];
     }
   }
   for (int y = 1; y + 1 < h; ++y) {
     uint8_t* row = b.data() + static_cast<size_t>(y) * w;
     const uint8_t* up = row - w;
     const uint8_t* down = row + w;
-    for (int x = 1; x + 1 < w; ++x) {
-      if (up[x] == down[x] && row[x] != up[x]) row[x] = up[x];
+    int x = 1;
+    for (; x + kLanes < w; x += kLanes) {
+      const Pixels above = load(up + x);
+      const Pixels take = ~(above ^ load(down + x));
+      store(row + x, (above & take) | (load(row + x) & ~take));
+    }
+    for (; x + 1 < w; ++x) {
+      if (up[x] == down[x]) row[x] = up[x];
     }
   }
 }
-
-}  // namespace
 
 int binarize_V2(std::vector<uint8_t>& bdata, const PaddedImage& image6, int iw, int ih,
                 const ImageMaps& maps, const DetectorTables& t, const LFSPARMS& p) {

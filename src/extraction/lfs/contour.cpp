@@ -13,10 +13,19 @@ namespace {
 constexpr int kRingX[8] = {1, 1, 0, -1, -1, -1, 0, 1};
 constexpr int kRingY[8] = {0, 1, 1, 1, 0, -1, -1, -1};
 
-int ring_index(int dx, int dy) {
+// The ring position of each offset of the 3 x 3 neighbourhood, -1 for the
+// centre.
+constexpr int kRingOf[3][3] = {{5, 6, 7}, {4, -1, 0}, {3, 2, 1}};
+
+constexpr bool ring_table_matches_the_ring() {
   for (int i = 0; i < 8; ++i)
-    if (kRingX[i] == dx && kRingY[i] == dy) return i;
-  return -1;
+    if (kRingOf[kRingY[i] + 1][kRingX[i] + 1] != i) return false;
+  return true;
+}
+static_assert(ring_table_matches_the_ring(), "kRingOf inverts kRingX and kRingY");
+
+int ring_index(int dx, int dy) {
+  return dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1 ? kRingOf[dy + 1][dx + 1] : -1;
 }
 
 }  // namespace
@@ -29,19 +38,35 @@ ContourEnd trace_contour(std::vector<ContourPoint>& points, const BinaryView& im
   int edgeIndex = ring_index(ex - fx, ey - fy);
   if (edgeIndex < 0) return ContourEnd::Border;
   const int step = turn == Turn::Clockwise ? 1 : 7;
+  // Index offsets of the ring around a pixel: away from the border every
+  // neighbour lies inside, and the test per neighbour can go.
+  long ringOffset[8];
+  for (int i = 0; i < 8; ++i) ringOffset[i] = static_cast<long>(kRingY[i]) * image.width + kRingX[i];
   int px = fx, py = fy;
   for (int n = 0; n < maxSteps; ++n) {
     int previous = edgeIndex;
     int found = -1;
-    for (int k = 1; k < 8; ++k) {
-      const int i = (edgeIndex + k * step) % 8;
-      const int nx = px + kRingX[i], ny = py + kRingY[i];
-      if (!image.inside(nx, ny)) return ContourEnd::Border;
-      if (image.at(nx, ny) == feature) {
-        found = i;
-        break;
+    if (px > 0 && py > 0 && px + 1 < image.width && py + 1 < image.height) {
+      const std::uint8_t* centre = image.pixels + static_cast<long>(py) * image.width + px;
+      for (int k = 1; k < 8; ++k) {
+        const int i = (edgeIndex + k * step) % 8;
+        if (centre[ringOffset[i]] == feature) {
+          found = i;
+          break;
+        }
+        previous = i;
       }
-      previous = i;
+    } else {
+      for (int k = 1; k < 8; ++k) {
+        const int i = (edgeIndex + k * step) % 8;
+        const int nx = px + kRingX[i], ny = py + kRingY[i];
+        if (!image.inside(nx, ny)) return ContourEnd::Border;
+        if (image.at(nx, ny) == feature) {
+          found = i;
+          break;
+        }
+        previous = i;
+      }
     }
     if (found < 0) return ContourEnd::Loop;  // an isolated pixel is its own boundary
     const int nx = px + kRingX[found], ny = py + kRingY[found];

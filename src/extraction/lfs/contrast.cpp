@@ -1,6 +1,7 @@
 // Linear grey normalisation of the print area.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "extraction/lfs/lfs_stages.h"
 
@@ -9,21 +10,28 @@ namespace lfs {
 GreyStats print_grey_stats(const unsigned char* idata, int iw, int ih, const std::vector<int>& low_contrast,
                            int blocksize) {
   const int mw = (iw + blocksize - 1) / blocksize;
-  double sum = 0.0, sum2 = 0.0, count = 0.0;
+  // Integer sums, a block's run of a row at a time: the same totals a
+  // double accumulation reaches, since every partial sum is exact.
+  int64_t sum = 0, sum2 = 0, pixels = 0;
   for (int y = 0; y < ih; ++y) {
     const int* blocks = low_contrast.data() + static_cast<size_t>(y / blocksize) * mw;
     const unsigned char* row = idata + static_cast<size_t>(y) * iw;
-    for (int x = 0; x < iw; ++x) {
-      if (blocks[x / blocksize]) continue;
-      sum += row[x];
-      sum2 += static_cast<double>(row[x]) * row[x];
-      count += 1.0;
+    for (int bx = 0; bx < mw; ++bx) {
+      if (blocks[bx]) continue;
+      const int end = std::min(iw, (bx + 1) * blocksize);
+      for (int x = bx * blocksize; x < end; ++x) {
+        sum += row[x];
+        sum2 += row[x] * row[x];
+      }
+      pixels += end - bx * blocksize;
     }
   }
+  const double count = static_cast<double>(pixels);
   GreyStats stats;
   if (count == 0.0) return stats;
-  stats.mean = sum / count;
-  stats.spread = std::sqrt(std::max(0.0, sum2 / count - stats.mean * stats.mean));
+  stats.mean = static_cast<double>(sum) / count;
+  stats.spread =
+      std::sqrt(std::max(0.0, static_cast<double>(sum2) / count - stats.mean * stats.mean));
   return stats;
 }
 

@@ -52,24 +52,29 @@ Average neighbour_average(const std::vector<int>& dirs, int mw, int mh, int bx, 
   return a;
 }
 
-// Percentile spread of the block's unrotated window below the minimum.
-bool is_low_contrast(const uint8_t* origin, int stride, int ws, int percentile, int min_delta) {
+using GreyHistogram = std::array<int, 64>;
+
+// Adds the grey levels of a w x h area to hist.
+void count_greys(GreyHistogram& hist, const uint8_t* origin, int stride, int w, int h) {
   // Four interleaved counts, so that runs of equal grey do not wait on
   // each other's increments.
   int counts[4][64] = {};
-  for (int y = 0; y < ws; ++y) {
+  for (int y = 0; y < h; ++y) {
     const uint8_t* row = origin + static_cast<size_t>(y) * stride;
     int x = 0;
-    for (; x + 4 <= ws; x += 4) {
+    for (; x + 4 <= w; x += 4) {
       ++counts[0][row[x] & 63];
       ++counts[1][row[x + 1] & 63];
       ++counts[2][row[x + 2] & 63];
       ++counts[3][row[x + 3] & 63];
     }
-    for (; x < ws; ++x) ++counts[0][row[x] & 63];
+    for (; x < w; ++x) ++counts[0][row[x] & 63];
   }
-  std::array<int, 64> hist{};
-  for (int v = 0; v < 64; ++v) hist[v] = counts[0][v] + counts[1][v] + counts[2][v] + counts[3][v];
+  for (int v = 0; v < 64; ++v) hist[v] += counts[0][v] + counts[1][v] + counts[2][v] + counts[3][v];
+}
+
+// Percentile spread of a ws x ws window's histogram below the minimum.
+bool is_low_contrast(const GreyHistogram& hist, int ws, int percentile, int min_delta) {
   const int cutoff = ws * ws * percentile / 100;
   int lo = 0, hi = 63;
   for (int acc = 0; lo < 63; ++lo) {
@@ -433,24 +438,79 @@ int window_start_of(int b, int size, const LFSPARMS& p) {
 
 }  // namespace
 
+std::vector<int> low_contrast_blocks(const PaddedImage& image6, int iw, int ih, const LFSPARMS& p) {
+  const int bs = p.blocksize;
+  const int mw = (iw + bs - 1) / bs, mh = (ih + bs - 1) / bs;
+  std::vector<int> flags(static_cast<size_t>(mw) * mh, 0);
+  // Windows of one block row that start on a block boundary are made of
+  // whole columns of ws / bs blocks: the histograms of those columns are
+  // counted once and added up. Windows clamped to the image's right edge
+  // are counted as they lie.
+  const int ws = p.windowsize;
+  const bool whole = bs > 0 && ws % bs == 0;
+  const int cells = whole ? iw / bs : 0;
+  std::vector<GreyHistogram> columns(static_cast<size_t>(cells));
+  for (int by = 0; by < mh; ++by) {
+    const int y0 = window_start_of(by, ih, p);
+    for (int c = 0; c < cells; ++c) {
+      columns[c].fill(0);
+      count_greys(columns[c], image6.at(c * bs, y0), image6.width, bs, ws);
+    }
+    for (int bx = 0; bx < mw; ++bx) {
+      const int x0 = window_start_of(bx, iw, p);
+      GreyHistogram hist{};
+      if (whole && x0 >= 0 && x0 % bs == 0 && x0 + ws <= cells * bs) {
+        for (int c = x0 / bs; c < (x0 + ws) / bs; ++c)
+          for (int v = 0; v < 64; ++v) hist[v] += columns[c][v];
+      } else {
+        count_greys(hist, image6.at(x0, y0), image6.width, ws, ws);
+      }
+      flags[static_cast<size_t>(by) * mw + bx] =
+          is_low_contrast(hist, ws, p.percentile_min_max, p.min_contrast_delta);
+    }
+  }
+  return flags;
+}
+
 void gen_low_contrast_map(ImageMaps& m, const PaddedImage& image6, int iw, int ih, const LFSPARMS& p) {
   const int bs = p.blocksize;
   m.mw = (iw + bs - 1) / bs;
   m.mh = (ih + bs - 1) / bs;
   const size_t blocks = static_cast<size_t>(m.mw) * m.mh;
   m.direction.assign(blocks, -1);
-  m.low_contrast.assign(blocks, 0);
+  m.low_contrast = low_contrast_blocks(image6, iw, ih, p);
   m.low_flow.assign(blocks, 0);
   m.high_curve.assign(blocks, 0);
-  for (int by = 0; by < m.mh; ++by) {
-    for (int bx = 0; bx < m.mw; ++bx) {
-      m.low_contrast[static_cast<size_t>(by) * m.mw + bx] =
-          is_low_contrast(image6.at(window_start_of(bx, iw, p), window_start_of(by, ih, p)), image6.width,
-                          p.windowsize, p.percentile_min_max, p.min_contrast_delta);
-    }
-  }
   open_close(m.low_contrast, m.mw, m.mh);
 }
+
+namespace {
+
+// The wave powers, running sums and band views of the direction map, kept by
+// each thread between images: freed and taken again for every image they
+// cost a page fault per 4 KiB once the allocator hands them back to the
+// system. An image that needed more than kKeptBytes gives them back.
+struct DirectionScratch {
+  static constexpr size_t kKeptBytes = size_t{4} << 20;
+  std::vector<float> powers;
+  std::vector<float> row_sums;
+  std::vector<int> ends, starts;
+  BandViews views;
+  LineSums sums;
+
+  void release_if_large() {
+    const size_t bytes = powers.capacity() * sizeof(float) + views.transposed.capacity() +
+                         sums.sums.capacity() * sizeof(uint16_t) + sums.shift.capacity() * sizeof(int);
+    if (bytes > kKeptBytes) *this = DirectionScratch();
+  }
+};
+
+DirectionScratch& direction_scratch() {
+  thread_local DirectionScratch scratch;
+  return scratch;
+}
+
+}  // namespace
 
 int gen_direction_maps(ImageMaps& m, const PaddedImage& image6, int iw, int ih, const DetectorTables& t,
                        const LFSPARMS& p) {
@@ -467,11 +527,17 @@ int gen_direction_maps(ImageMaps& m, const PaddedImage& image6, int iw, int ih, 
     reach_hi = std::max(reach_hi, g.transposed ? g.max_x : g.max_y);
   }
   constexpr int kBandRows = 32;
-  std::vector<float> powers(static_cast<size_t>(kBandRows) * m.mw * nw * n);
-  std::vector<float> row_sums(rows);
-  std::vector<int> ends(rows), starts(rows);
-  BandViews views;
-  LineSums sums;
+  DirectionScratch& scratch = direction_scratch();
+  std::vector<float>& powers = scratch.powers;
+  powers.assign(static_cast<size_t>(kBandRows) * m.mw * nw * n, 0.0f);
+  std::vector<float>& row_sums = scratch.row_sums;
+  row_sums.assign(rows, 0.0f);
+  std::vector<int>& ends = scratch.ends;
+  std::vector<int>& starts = scratch.starts;
+  ends.assign(rows, 0);
+  starts.assign(rows, 0);
+  BandViews& views = scratch.views;
+  LineSums& sums = scratch.sums;
   std::vector<int> peaks(m.direction.size(), -1);  // of blocks that failed the flow tests
   std::vector<int> passing(m.direction.size() * nw, -1);
   const int pad = image6.pad;
@@ -517,6 +583,7 @@ int gen_direction_maps(ImageMaps& m, const PaddedImage& image6, int iw, int ih, 
     }
   }
 
+  scratch.release_if_large();
   restore_faint_directions(m, peaks, t.dir2rad, p);
   std::vector<int> barred = m.low_contrast;
   mark_noise_blocks(m, barred, t.dir2rad);

@@ -181,6 +181,12 @@ struct ImageMaps {
   int dir(int bx, int by) const { return direction[static_cast<size_t>(by) * mw + bx]; }
 };
 
+// Per block, before the clean-up of the map: whether the grey levels of the
+// block's window (windowsize pixels square, kept inside the image) spread
+// less than min_contrast_delta between the percentile_min_max-th lowest and
+// highest.
+std::vector<int> low_contrast_blocks(const PaddedImage& image6, int iw, int ih, const LFSPARMS& parms);
+
 // The block maps of 6-bit padded images, in two steps. The first sizes
 // every map and fills the low-contrast one; the second fills the direction,
 // low-flow and high-curvature maps, skipping low-contrast blocks, and may
@@ -216,6 +222,12 @@ std::vector<uint8_t> normalize_grey(const unsigned char* idata, int iw, int ih, 
 
 // Quality levels 0..4 per block from the four maps.
 std::vector<int> gen_quality_map(const ImageMaps& maps);
+
+// One pass of the binariser's hole filling on a binary image (pixels 0 or
+// 255): a pixel between two equal neighbours along its row, then along its
+// column, that differs from them takes their value; the row pass carries each
+// written pixel on as the next one's left neighbour. Border pixels stay.
+void fill_holes(std::vector<uint8_t>& b, int w, int h);
 
 // Directional binary image of exactly iw x ih: 0 ridge, 255 valley and
 // every pixel of a block without direction. 0, or a negative code.

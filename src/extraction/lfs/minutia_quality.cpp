@@ -10,7 +10,6 @@ namespace lfs {
 namespace {
 
 constexpr double kPixelsPerMmAt500Dpi = 19.69;
-constexpr int kSectors = 8;
 
 // The eighth of the full turn that the offset (dx, dy) points into.
 int octant(int dx, int dy) {
@@ -20,23 +19,37 @@ int octant(int dx, int dy) {
 
 }  // namespace
 
-double ridge_surround(const unsigned char* bdata, int iw, int ih, int x, int y, int inner, int outer) {
-  int ridge[kSectors] = {0}, total[kSectors] = {0};
-  for (int dy = -outer; dy <= outer; ++dy) {
-    const int py = y + dy;
+RidgeRing::RidgeRing(int inner, int outer) : outer_(outer) {
+  for (int dy = -outer; dy <= outer; ++dy)
     for (int dx = -outer; dx <= outer; ++dx) {
       const int d2 = dx * dx + dy * dy;
       if (d2 < inner * inner || d2 > outer * outer) continue;
-      const int s = octant(dx, dy), px = x + dx;
-      ++total[s];
+      offsets_.push_back({dx, dy, octant(dx, dy)});
+      ++total_[offsets_.back().sector];
+    }
+}
+
+double RidgeRing::surround(const unsigned char* bdata, int iw, int ih, int x, int y) const {
+  int ridge[kSectors] = {0};
+  if (x - outer_ >= 0 && y - outer_ >= 0 && x + outer_ < iw && y + outer_ < ih) {
+    const unsigned char* centre = bdata + static_cast<long>(y) * iw + x;
+    for (const Offset& o : offsets_)
+      ridge[o.sector] += centre[static_cast<long>(o.dy) * iw + o.dx] == kRidgePixel;
+  } else {
+    for (const Offset& o : offsets_) {
+      const int px = x + o.dx, py = y + o.dy;
       if (px >= 0 && py >= 0 && px < iw && py < ih && bdata[static_cast<long>(py) * iw + px] == kRidgePixel)
-        ++ridge[s];
+        ++ridge[o.sector];
     }
   }
   double lowest = 1.0;
   for (int s = 0; s < kSectors; ++s)
-    if (total[s] > 0) lowest = std::min(lowest, static_cast<double>(ridge[s]) / total[s]);
+    if (total_[s] > 0) lowest = std::min(lowest, static_cast<double>(ridge[s]) / total_[s]);
   return lowest;
+}
+
+double ridge_surround(const unsigned char* bdata, int iw, int ih, int x, int y, int inner, int outer) {
+  return RidgeRing(inner, outer).surround(bdata, iw, ih, x, y);
 }
 
 double grey_coherence(const unsigned char* idata, int iw, int ih, int x, int y, int radius) {
@@ -70,6 +83,7 @@ int combined_minutia_quality(MINUTIAE* minutiae, const int* quality_map, int mw,
   const int inner = std::max(1, static_cast<int>(std::lround(5.0 * scale)));
   const int outer = std::max(inner + 1, static_cast<int>(std::lround(20.0 * scale)));
   const int radius = std::max(1, static_cast<int>(std::lround(12.0 * scale)));
+  const RidgeRing ring(inner, outer);
   for (int i = 0; i < minutiae->num; ++i) {
     MINUTIA* m = minutiae->list[i];
     const int bx = std::min(mw - 1, std::max(0, m->x / blocksize));
@@ -78,7 +92,7 @@ int combined_minutia_quality(MINUTIAE* minutiae, const int* quality_map, int mw,
       m->reliability = 0.01;
       continue;
     }
-    const double surround = ridge_surround(bdata, iw, ih, m->x, m->y, inner, outer);
+    const double surround = ring.surround(bdata, iw, ih, m->x, m->y);
     const double coherence = grey_coherence(idata, iw, ih, m->x, m->y, radius);
     m->reliability = std::min(1.0, surround / kFullSurround) * std::min(1.0, coherence / kFullCoherence);
   }

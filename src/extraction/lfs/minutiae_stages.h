@@ -161,6 +161,22 @@ int count_minutiae_ridges(MINUTIAE* minutiae, const unsigned char* bdata, int iw
 // counting as valley. At the print's outline, beside a hole or at the image
 // edge a sector is empty; inside ridges every sector holds about half ridge.
 double ridge_surround(const unsigned char* bdata, int iw, int ih, int x, int y, int inner, int outer);
+// The ring's pixels and each sector's size, found once for all the minutiae
+// of an image.
+class RidgeRing {
+ public:
+  static constexpr int kSectors = 8;
+  RidgeRing(int inner, int outer);
+  double surround(const unsigned char* bdata, int iw, int ih, int x, int y) const;
+
+ private:
+  struct Offset {
+    int dx, dy, sector;
+  };
+  int outer_;
+  std::vector<Offset> offsets_;  // row by row, as a scan of the square meets them
+  int total_[kSectors] = {};
+};
 constexpr double kFullSurround = 0.25;  // half the share of an even pattern
 
 // Ridges run one way, noise and blots have no direction. The grey coherence

@@ -2,7 +2,9 @@
 // direction of each candidate and the duplicate test.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "extraction/lfs/minutiae_stages.h"
@@ -38,9 +40,12 @@ class CandidateDetector {
     const std::uint8_t* lines = image_.pixels;
     if (scan == Scan::Vertical) {
       transposed_.resize(static_cast<size_t>(w) * h);
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-          transposed_[static_cast<size_t>(x) * h + y] = image_.pixels[static_cast<size_t>(y) * w + x];
+      constexpr int kTile = 32;  // transposed in tiles that stay in cache
+      for (int y0 = 0; y0 < h; y0 += kTile)
+        for (int x0 = 0; x0 < w; x0 += kTile)
+          for (int y = y0; y < std::min(h, y0 + kTile); ++y)
+            for (int x = x0; x < std::min(w, x0 + kTile); ++x)
+              transposed_[static_cast<size_t>(x) * h + y] = image_.pixels[static_cast<size_t>(y) * w + x];
       lines = transposed_.data();
     }
     const int count = scan == Scan::Horizontal ? h : w;
@@ -51,6 +56,17 @@ class CandidateDetector {
       int before = -1;  // code of the run before the current one, -1 at the start
       Run current{pairCode(first[0], second[0]), 0, 0};
       for (int i = 1; i < length; ++i) {
+        // Pairs equal to the one before them continue its run: eight pairs
+        // at a time, the next pair that differs is found from the bytes.
+        for (; i + kStep <= length; i += kStep) {
+          const std::uint64_t changed = (word(first + i) ^ word(first + i - 1)) |
+                                        (word(second + i) ^ word(second + i - 1));
+          if (changed != 0) {
+            i += __builtin_ctzll(changed) / 8;
+            break;
+          }
+        }
+        if (i == length) break;
         const int code = pairCode(first[i], second[i]);
         if (code == current.code) continue;
         current.end = i - 1;
@@ -64,6 +80,14 @@ class CandidateDetector {
   }
 
  private:
+  // kStep pixels from p, the first in the lowest byte.
+  static constexpr int kStep = 8;
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixels are read eight to a word");
+  static std::uint64_t word(const std::uint8_t* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+  }
   static int pairCode(std::uint8_t first, std::uint8_t second) {
     return (first == kRidgePixel ? kFirstRidge : 0) | (second == kRidgePixel ? kSecondRidge : 0);
   }

@@ -97,3 +97,48 @@ TEST(Binarize, SmoothsAlongTheRidge) {
 }
 
 }  // namespace
+
+namespace {
+
+// The hole filling pixel by pixel, as the rule reads.
+void fill_holes_pixel_by_pixel(std::vector<uint8_t>& b, int w, int h) {
+  for (int y = 1; y + 1 < h; ++y) {
+    uint8_t* row = b.data() + static_cast<size_t>(y) * w;
+    for (int x = 1; x + 1 < w; ++x)
+      if (row[x - 1] == row[x + 1] && row[x] != row[x - 1]) row[x] = row[x - 1];
+  }
+  for (int y = 1; y + 1 < h; ++y) {
+    uint8_t* row = b.data() + static_cast<size_t>(y) * w;
+    for (int x = 1; x + 1 < w; ++x)
+      if (row[x - w] == row[x + w] && row[x] != row[x - w]) row[x] = row[x - w];
+  }
+}
+
+// Eight pixels a word must fill exactly as the rule does: on noise of every
+// density, on alternating runs, and on widths around the word size.
+TEST(Binarize, HoleFillingAgreesWithThePixelByPixelRule) {
+  uint64_t state = 12345;
+  auto next = [&state] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<uint32_t>(state >> 33);
+  };
+  for (int w : {2, 3, 8, 9, 10, 16, 17, 25, 64, 131, 388}) {
+    for (int h : {2, 3, 5, 40}) {
+      // Noise of 0 to 100% ridge, then stripes one and two pixels wide.
+      for (uint32_t ridgeShare : {0u, 10u, 50u, 90u, 100u, 101u}) {
+        std::vector<uint8_t> image(static_cast<size_t>(w) * h);
+        for (size_t i = 0; i < image.size(); ++i) {
+          const bool ridge = ridgeShare > 100 ? i % 3 == 0 || (i / 7) % 2 == 1
+                                              : next() % 100 < ridgeShare;
+          image[i] = ridge ? 0 : 255;
+        }
+        std::vector<uint8_t> expected = image;
+        fill_holes_pixel_by_pixel(expected, w, h);
+        lfs::fill_holes(image, w, h);
+        ASSERT_EQ(image, expected) << w << " x " << h << ", pattern " << ridgeShare;
+      }
+    }
+  }
+}
+
+}  // namespace

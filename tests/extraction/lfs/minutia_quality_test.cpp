@@ -1,7 +1,10 @@
 // Minutia reliability from the ridge surround and the grey coherence.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "extraction/lfs/minutiae_stages.h"
@@ -120,6 +123,53 @@ TEST(MinutiaeList, GrowsAndFreesRecordsWithTheirNeighbourArrays) {
   list->list[3]->ridge_counts = static_cast<int*>(std::malloc(sizeof(int) * 2));
   free_minutiae(list);  // leak-free under the sanitizers
   free_minutiae(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The ring's sectors counted square by square, as first written.
+double surround_square_by_square(const std::vector<unsigned char>& b, int iw, int ih, int x, int y,
+                                 int inner, int outer) {
+  auto octant = [](int dx, int dy) {
+    if (dy >= 0) return dx > 0 ? (dx >= dy ? 0 : 1) : (-dx <= dy ? 2 : 3);
+    return dx < 0 ? (-dx >= -dy ? 4 : 5) : (dx <= -dy ? 6 : 7);
+  };
+  int ridge[8] = {}, total[8] = {};
+  for (int dy = -outer; dy <= outer; ++dy)
+    for (int dx = -outer; dx <= outer; ++dx) {
+      const int d2 = dx * dx + dy * dy;
+      if (d2 < inner * inner || d2 > outer * outer) continue;
+      const int s = octant(dx, dy), px = x + dx, py = y + dy;
+      ++total[s];
+      if (px >= 0 && py >= 0 && px < iw && py < ih && b[static_cast<size_t>(py) * iw + px] == 0)
+        ++ridge[s];
+    }
+  double lowest = 1.0;
+  for (int s = 0; s < 8; ++s)
+    if (total[s] > 0) lowest = std::min(lowest, static_cast<double>(ridge[s]) / total[s]);
+  return lowest;
+}
+
+// Inside the image the ring is read through offsets, near its edges pixel by
+// pixel: both must count as the square scan does, off the image included.
+TEST(RidgeSurroundAndGreyCoherence, RingCountsAsTheSquareScanEverywhere) {
+  const int iw = 70, ih = 53;
+  uint64_t state = 17;
+  std::vector<unsigned char> b(static_cast<size_t>(iw) * ih);
+  for (unsigned char& v : b) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    v = (state >> 60) < 7 ? lfs::kRidgePixel : lfs::kValleyPixel;
+  }
+  for (auto [inner, outer] : {std::pair{5, 20}, {1, 2}, {6, 23}}) {
+    const lfs::RidgeRing ring(inner, outer);
+    for (int y = -3; y < ih + 3; ++y)
+      for (int x = -3; x < iw + 3; ++x)
+        ASSERT_EQ(ring.surround(b.data(), iw, ih, x, y),
+                  surround_square_by_square(b, iw, ih, x, y, inner, outer))
+            << x << ", " << y << " ring " << inner << ".." << outer;
+  }
 }
 
 }  // namespace
