@@ -134,14 +134,24 @@ SyntheticPrint render_singular_points(int width, int height, const std::vector<S
 // The five pattern classes the generator makes (scars are not made).
 enum class PatternKind { kArch, kLeftLoop, kRightLoop, kTentedArch, kWhorl };
 
-// A seeded print of one pattern class as a 500 dpi sensor would take it: an
-// elliptic print, sometimes cut by the image border, on a light background.
-// The seed varies the singular points within the class's layout, rotation
-// (up to 20 degrees either way), ridge period (8..12 px), contrast, noise,
-// washed-out blots and the print's position and size. Left loops have their delta to the right of
-// the core (ridges enter and leave on the left), right loops to the left;
-// tented arches a delta close below the core; arches a core-delta pair below
-// the print; whorls two cores above two deltas.
+// A seeded print of one pattern class as a 500 dpi sensor would take it. The
+// class fixes the layout of the singular points, in pixels at 500 dpi
+// whatever the image size (a finger is as large on a small sensor as on a
+// large one): left loops have their delta below and to the right of the core
+// (ridges enter and leave on the left), right loops to the left; tented
+// arches a delta close below the core; arches a core-delta pair below the
+// print, which bends the ridges above it into a hump; whorls two cores above
+// two deltas. The seed varies the layout within the class; the finger's
+// place and turn (up to 25 degrees either way); its print, an irregular
+// ellipse 220 to 380 px wide, often cut by the image's border or a flat
+// lower edge; the ridge period (8 to 12 px, varying by up to 12 % over the
+// print); how closely the ridges above the pattern arch along the fingertip;
+// pressure, dry and wet skin, creases; and the sensor's background, blur and
+// noise. The ridges are grown along the flow at an even spacing, with the
+// endings and bifurcations that takes, rather than drawn as level lines of
+// one phase (which crowd and spread about the singular points, and break
+// along the phase's cuts). `ridge` and `blockDirection` give the grown
+// ridges and the flow; `singularPoints` the layout in the image.
 SyntheticPrint make_pattern_print(PatternKind kind, int width, int height, uint32_t seed);
 
 // Circular difference of two direction indices modulo `n` (0..n/2).

@@ -30,16 +30,28 @@ constexpr int kScaleProbes = 1000;
 // no answer at all.
 constexpr double kUnseenMargin = 4;
 constexpr double kLargestExponent = 700;
+constexpr double kLeastProbability = 1e-4;
 
-// The five classes the generator makes, with their class indices.
+// The five classes the generator makes, with their class indices and their
+// shares among fingers. In a probabilistic neural network the prototype
+// counts act as the class priors: at these shares its normalised
+// activations are the classes' probabilities for prints as fingers come,
+// and a print that could be a loop or an arch (a partial print without its
+// core, say) is more likely the loop.
 constexpr struct {
   dactyra::test::PatternKind kind;
   int cls;
-} kClasses[] = {{dactyra::test::PatternKind::kArch, 0},
-                {dactyra::test::PatternKind::kLeftLoop, 1},
-                {dactyra::test::PatternKind::kRightLoop, 2},
-                {dactyra::test::PatternKind::kTentedArch, 4},
-                {dactyra::test::PatternKind::kWhorl, 5}};
+  double share;
+} kClasses[] = {{dactyra::test::PatternKind::kArch, 0, 0.037},
+                {dactyra::test::PatternKind::kLeftLoop, 1, 0.338},
+                {dactyra::test::PatternKind::kRightLoop, 2, 0.317},
+                {dactyra::test::PatternKind::kTentedArch, 4, 0.029},
+                {dactyra::test::PatternKind::kWhorl, 5, 0.279}};
+
+// The golden ratio's fractional part: index i takes the class whose share
+// covers frac(i x this), which interleaves the classes evenly at their
+// shares in any run of indices.
+constexpr double kGoldenFraction = 0.6180339887498949;
 
 constexpr int kSizes[][2] = {{512, 480}, {500, 500}, {388, 374}, {260, 492}, {400, 400}};
 
@@ -109,12 +121,19 @@ std::vector<std::vector<double>> principal_axes(const std::vector<std::vector<fl
   return axes;
 }
 
-// Mean over the probes of 1 - the normalised activation of the true class,
-// each probe left out of the prototypes, for squared distances at unit scale
-// multiplied by scale^2.
-double activation_error(const std::vector<std::vector<float>>& distances, const std::vector<int>& probes,
-                        const std::vector<uint8_t>& classes, double scale, double osf, int threads) {
-  std::vector<double> errors(probes.size());
+// How well the network answers the probes, each left out of the
+// prototypes, for squared distances at unit scale multiplied by scale^2:
+// the mean of 1 - the normalised activation of the true class, and the mean
+// of minus its logarithm (the log loss, which a confident wrong answer costs
+// dearly: no probe counts for more than minus the log of kLeastProbability).
+struct LeaveOneOut {
+  double activationError = 0;
+  double logLoss = 0;
+};
+
+LeaveOneOut leave_one_out(const std::vector<std::vector<float>>& distances, const std::vector<int>& probes,
+                          const std::vector<uint8_t>& classes, double scale, double osf, int threads) {
+  std::vector<double> truth(probes.size());
   parallel_for(probes.size(), threads, [&](size_t p, int) {
     double sums[pcasys::kNumClasses] = {}, total = 0;
     for (size_t j = 0; j < classes.size(); ++j) {
@@ -123,24 +142,41 @@ double activation_error(const std::vector<std::vector<float>>& distances, const 
       sums[classes[j]] += a;
       total += a;
     }
-    errors[p] = total > 0 ? 1 - sums[classes[static_cast<size_t>(probes[p])]] / total : 1;
+    truth[p] = total > 0 ? sums[classes[static_cast<size_t>(probes[p])]] / total : 0;
   });
-  double error = 0;
-  for (double e : errors) error += e;
-  return error / static_cast<double>(probes.size());
+  LeaveOneOut out;
+  for (double t : truth) {
+    out.activationError += (1 - t) / static_cast<double>(probes.size());
+    out.logLoss -= std::log(std::max(t, kLeastProbability)) / static_cast<double>(probes.size());
+  }
+  return out;
+}
+
+}  // namespace
+
+namespace {
+
+const auto& class_of(int index) {
+  const double position = std::fmod((index + 0.5) * kGoldenFraction, 1.0);
+  double covered = 0;
+  for (const auto& c : kClasses) {
+    covered += c.share;
+    if (position < covered) return c;
+  }
+  return kClasses[4];
 }
 
 }  // namespace
 
 LabelledPrint synthetic_print(uint32_t seed, int index) {
-  const auto& c = kClasses[index % 5];
-  const auto& size = kSizes[(index / 5) % 5];
+  const auto& c = class_of(index);
+  const auto& size = kSizes[index % 5];
   dactyra::test::SyntheticPrint p = dactyra::test::make_pattern_print(
       c.kind, size[0], size[1], seed * 2654435761u + static_cast<uint32_t>(index));
   return {p.width, p.height, std::move(p.pixels), c.cls};
 }
 
-int synthetic_class(int index) { return kClasses[index % 5].cls; }
+int synthetic_class(int index) { return class_of(index).cls; }
 
 std::vector<std::vector<float>> orientation_arrays(int count, const std::vector<LabelledPrint>* prints,
                                                    uint32_t seed, int threads) {
@@ -167,7 +203,10 @@ pcasys::ClassifierData train(const std::vector<std::vector<float>>& arrays, cons
   const std::vector<std::vector<double>> axes = principal_axes(arrays, threads, &report->eigenvalues);
 
   // Features at unit scale, then the scale that minimises the leave-one-out
-  // activation error, by golden-section search on log scale.
+  // log loss, by golden-section search on log scale. The activation error
+  // would choose a far sharper network: on prints as regular as synthetic
+  // ones it keeps falling as the kernels narrow, and the network then
+  // answers every print, however unlike the prototypes, with certainty.
   std::vector<std::vector<double>> unit(static_cast<size_t>(count), std::vector<double>(kFeatures));
   parallel_for(static_cast<size_t>(count), threads, [&](size_t i, int) {
     for (int k = 0; k < kFeatures; ++k) {
@@ -189,7 +228,7 @@ pcasys::ClassifierData train(const std::vector<std::vector<float>>& arrays, cons
     }
   });
   auto error_at = [&](double logScale) {
-    return activation_error(distances, probes, classes, std::exp(logScale), p.pnn.osf, threads);
+    return leave_one_out(distances, probes, classes, std::exp(logScale), p.pnn.osf, threads).logLoss;
   };
   double lo = std::log(1e-3), hi = std::log(1e2);
   const double ratio = (std::sqrt(5.0) - 1) / 2;
@@ -221,7 +260,9 @@ pcasys::ClassifierData train(const std::vector<std::vector<float>>& arrays, cons
   const double typical = nearest[std::min(nearest.size() - 1, nearest.size() * 99 / 100)];
   report->scaleCap = typical > 0 ? std::sqrt(kLargestExponent / (p.pnn.osf * kUnseenMargin * typical)) : 1e2;
   report->scale = std::min(std::exp((lo + hi) / 2), report->scaleCap);
-  report->leaveOneOutError = error_at(std::log(report->scale));
+  const LeaveOneOut chosen = leave_one_out(distances, probes, classes, report->scale, p.pnn.osf, threads);
+  report->leaveOneOutError = chosen.activationError;
+  report->leaveOneOutLogLoss = chosen.logLoss;
   report->prototypes = count;
 
   pcasys::ClassifierData data;
@@ -255,22 +296,27 @@ bool write_data(const pcasys::ClassifierData& data, const std::string& prefix, c
                                       data.classes.data(), static_cast<int>(data.classes.size()));
 }
 
-Confusion evaluate(const pcasys::ClassifierData& data, int count, const std::vector<LabelledPrint>* prints,
-                   uint32_t seed, int threads) {
+std::vector<Answer> classify_prints(const pcasys::ClassifierData& data, int count,
+                                    const std::vector<LabelledPrint>* prints, uint32_t seed, int threads) {
   const PcasysParams p = builtin();
-  std::vector<int> answers(static_cast<size_t>(count), -1), truth(static_cast<size_t>(count), 0);
+  std::vector<Answer> answers(static_cast<size_t>(count));
   std::vector<pcasys::SegmenterScratch> scratch(static_cast<size_t>(threads));
   parallel_for(static_cast<size_t>(count), threads, [&](size_t i, int worker) {
     const LabelledPrint print = print_at(prints, seed, static_cast<int>(i));
     const pcasys::Raster8 raster = pcasys::padded_raster(print.pixels.data(), print.width, print.height);
-    int cls = -1;
-    float confidence = 0;
-    if (pcasys::classify_raster(raster, p, data, scratch[static_cast<size_t>(worker)], &cls, &confidence))
-      answers[i] = cls;
-    truth[i] = print.cls;
+    Answer& a = answers[i];
+    a.truth = print.cls;
+    if (!pcasys::classify_raster(raster, p, data, scratch[static_cast<size_t>(worker)], &a.cls, &a.confidence))
+      a.cls = -1;
   });
+  return answers;
+}
+
+Confusion evaluate(const pcasys::ClassifierData& data, int count, const std::vector<LabelledPrint>* prints,
+                   uint32_t seed, int threads) {
   Confusion confusion(pcasys::kNumClasses, std::vector<int>(pcasys::kNumClasses + 1, 0));
-  for (int i = 0; i < count; ++i) ++confusion[truth[i]][answers[i] < 0 ? pcasys::kNumClasses : answers[i]];
+  for (const Answer& a : classify_prints(data, count, prints, seed, threads))
+    ++confusion[a.truth][a.cls < 0 ? pcasys::kNumClasses : a.cls];
   return confusion;
 }
 

@@ -21,9 +21,11 @@ struct LabelledPrint {
   int cls = 0;
 };
 
-// Seeded synthetic prints of the five classes, interleaved A L R T W, at the
-// sizes the extraction module hands over (512 x 480, 500 x 500, 388 x 374,
-// 260 x 492, 400 x 400). Print i depends on seed and i only.
+// Seeded synthetic prints of the five classes, interleaved at the classes'
+// shares among fingers (arch 3.7 %, left loop 33.8 %, right loop 31.7 %,
+// tented arch 2.9 %, whorl 27.9 %), at the sizes the extraction module hands
+// over (512 x 480, 500 x 500, 388 x 374, 260 x 492, 400 x 400). Print i
+// depends on seed and i only.
 LabelledPrint synthetic_print(uint32_t seed, int index);
 // The class index of synthetic print `index`.
 int synthetic_class(int index);
@@ -39,6 +41,7 @@ struct TrainingReport {
   double scale = 1;                 // the transform's factor over the unit basis
   double scaleCap = 1;              // the largest scale that keeps far prints answered
   double leaveOneOutError = 1;      // mean 1 - normalised activation of the true class
+  double leaveOneOutLogLoss = 0;    // mean -log of it, which the scale minimises
   int prototypes = 0;               // real prototypes, before padding
 };
 
@@ -53,8 +56,18 @@ pcasys::ClassifierData train(const std::vector<std::vector<float>>& arrays,
 bool write_data(const pcasys::ClassifierData& data, const std::string& prefix,
                 const std::string& description);
 
-// Confusion counts [true][answer] of classifying the prints with the data as
-// the library classifies a working image: six answer columns, and a seventh
+// The classification of each print with the data, as the library classifies
+// a working image: its true class, the answer (-1 when classification
+// failed) and the answer's confidence.
+struct Answer {
+  int truth = 0;
+  int cls = -1;
+  float confidence = 0;
+};
+std::vector<Answer> classify_prints(const pcasys::ClassifierData& data, int count,
+                                    const std::vector<LabelledPrint>* prints, uint32_t seed, int threads);
+
+// Their confusion counts [true][answer]: six answer columns, and a seventh
 // for prints whose classification failed.
 using Confusion = std::vector<std::vector<int>>;
 Confusion evaluate(const pcasys::ClassifierData& data, int count, const std::vector<LabelledPrint>* prints,

@@ -2,7 +2,7 @@
 // synthetic prints of the five classes and reports how well they classify a
 // held-out seeded set.
 //
-//   pcasys_train OUT_PREFIX [--seed N] [--per-class N] [--held-out N] [--threads N]
+//   pcasys_train OUT_PREFIX [--seed N] [--prints N] [--held-out N] [--threads N]
 //
 // OUT_PREFIX is glued before "pnn_tmat.bin", "profvs.bin" and "procls.asc"
 // exactly as the library glues its data prefix (a folder needs its '/').
@@ -20,21 +20,28 @@
 namespace {
 
 const char kUsage[] =
-    "usage: pcasys_train OUT_PREFIX [--seed N] [--per-class N] [--held-out N] [--threads N]\n"
-    "Trains the classifier's data files on N synthetic prints of each of the classes\n"
-    "A L R T W (default 4860 each, 24300 in all; no scar prototypes) and writes\n"
-    "OUT_PREFIX + pnn_tmat.bin, profvs.bin and procls.asc. The held-out set (default\n"
-    "100 per class, seeded apart) is classified for the report.\n";
+    "usage: pcasys_train OUT_PREFIX [--seed N] [--prints N] [--held-out N] [--threads N]\n"
+    "Trains the classifier's data files on N synthetic prints (default 24300) of the\n"
+    "classes A L R T W at their shares among fingers (3.7, 33.8, 31.7, 2.9 and 27.9 %;\n"
+    "no scar prototypes) and writes OUT_PREFIX + pnn_tmat.bin, profvs.bin and\n"
+    "procls.asc. The held-out set (default 500 prints, seeded apart) is classified\n"
+    "for the report.\n";
 
 constexpr uint32_t kHeldOutSeedOffset = 1000003;
 
-void print_report(const pcasys_train::TrainingReport& report, const pcasys_train::Confusion& confusion) {
-  std::printf("prototypes %d (padded to 24300)\n", report.prototypes);
+void print_report(const pcasys_train::TrainingReport& report, const std::vector<uint8_t>& classes,
+                  const pcasys_train::Confusion& confusion) {
+  const char* letters = "ALRSTW";
+  int counts[6] = {};
+  for (uint8_t c : classes) ++counts[c];
+  std::printf("prototypes %d (padded to 24300):", report.prototypes);
+  for (int c = 0; c < 6; ++c)
+    if (counts[c]) std::printf(" %c %d", letters[c], counts[c]);
+  std::printf("\n");
   std::printf("eigenvalues");
   for (size_t i = 0; i < report.eigenvalues.size() && i < 8; ++i) std::printf(" %.4g", report.eigenvalues[i]);
-  std::printf("\nfeature scale %.6g (at most %.6g), leave-one-out activation error %.4f\n", report.scale,
-              report.scaleCap, report.leaveOneOutError);
-  const char* letters = "ALRSTW";
+  std::printf("\nfeature scale %.6g (at most %.6g), leave-one-out log loss %.4f, activation error %.4f\n",
+              report.scale, report.scaleCap, report.leaveOneOutLogLoss, report.leaveOneOutError);
   std::printf("held-out confusion (rows true, columns answer; - failed)\n     A    L    R    S    T    W    -\n");
   int right = 0, total = 0;
   for (int t = 0; t < 6; ++t) {
@@ -51,7 +58,7 @@ void print_report(const pcasys_train::TrainingReport& report, const pcasys_train
 }
 
 int run(const std::vector<std::string>& words) {
-  const Arguments args(words, {"--seed", "--per-class", "--held-out", "--threads"}, {"--help", "--version"});
+  const Arguments args(words, {"--seed", "--prints", "--held-out", "--threads"}, {"--help", "--version"});
   if (args.flag("--help")) {
     std::cout << kUsage;
     return 0;
@@ -63,22 +70,20 @@ int run(const std::vector<std::string>& words) {
   if (args.positional().size() != 1) throw UsageError("one output prefix is needed");
   const std::string prefix = args.positional()[0];
   const uint32_t seed = static_cast<uint32_t>(args.integer("--seed", 1, 0, 2147483647));
-  const int perClass = args.integer("--per-class", 4860, 1, 4860);
-  const int heldOut = args.integer("--held-out", 100, 0, 100000);
+  const int count = args.integer("--prints", 24300, 5, 24300);
+  const int heldOut = args.integer("--held-out", 500, 0, 500000);
   const int threads = args.integer("--threads", 1, 1, 64);
 
-  const int count = 5 * perClass;
   std::vector<uint8_t> classes(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) classes[i] = static_cast<uint8_t>(pcasys_train::synthetic_class(i));
   const auto arrays = pcasys_train::orientation_arrays(count, nullptr, seed, threads);
   pcasys_train::TrainingReport report;
   const pcasys::ClassifierData data = pcasys_train::train(arrays, classes, threads, &report);
-  const std::string description = "pcasys_train seed " + std::to_string(seed) + ", " +
-                                  std::to_string(perClass) + " synthetic prints per class A L R T W";
+  const std::string description = "pcasys_train seed " + std::to_string(seed) + ", " + std::to_string(count) +
+                                  " synthetic prints of the classes A L R T W at their shares among fingers";
   if (!pcasys_train::write_data(data, prefix, description)) return 1;
-  const auto confusion =
-      pcasys_train::evaluate(data, 5 * heldOut, nullptr, seed + kHeldOutSeedOffset, threads);
-  print_report(report, confusion);
+  const auto confusion = pcasys_train::evaluate(data, heldOut, nullptr, seed + kHeldOutSeedOffset, threads);
+  print_report(report, classes, confusion);
   return 0;
 }
 

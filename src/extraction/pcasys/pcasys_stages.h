@@ -40,7 +40,7 @@ inline constexpr int kWhorlClass = 5;
 
 // Names the front end's version in the transform's description; the training
 // tool writes it, and data made for other features draw a warning.
-inline constexpr char kFeatureVersion[] = "features=dactyra-pcasys-1";
+inline constexpr char kFeatureVersion[] = "features=dactyra-pcasys-3";
 
 // An 8-bit grey image, rows top first.
 struct Raster8 {

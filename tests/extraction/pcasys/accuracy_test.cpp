@@ -13,7 +13,7 @@ namespace {
 
 constexpr uint32_t kTrainingSeed = 11;
 constexpr uint32_t kHeldOutSeed = 12;
-constexpr int kPerClass = 100;
+constexpr int kPrints = 500;  // at the classes' shares among fingers
 constexpr double kMinimumAccuracy = 0.80;
 
 int worker_threads() { return static_cast<int>(std::max(2u, std::min(8u, std::thread::hardware_concurrency()))); }
@@ -26,7 +26,7 @@ std::string file_bytes(const std::string& name) {
 class SyntheticAccuracy : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const int count = 5 * kPerClass;
+    const int count = kPrints;
     classes_ = new std::vector<uint8_t>(count);
     for (int i = 0; i < count; ++i) (*classes_)[i] = static_cast<uint8_t>(pcasys_train::synthetic_class(i));
     const auto arrays = pcasys_train::orientation_arrays(count, nullptr, kTrainingSeed, worker_threads());
@@ -44,7 +44,7 @@ pcasys::ClassifierData* SyntheticAccuracy::data_ = nullptr;
 std::vector<uint8_t>* SyntheticAccuracy::classes_ = nullptr;
 
 TEST_F(SyntheticAccuracy, HeldOutPrintsAreMostlyRight) {
-  const auto confusion = pcasys_train::evaluate(*data_, 5 * kPerClass, nullptr, kHeldOutSeed, worker_threads());
+  const auto confusion = pcasys_train::evaluate(*data_, kPrints, nullptr, kHeldOutSeed, worker_threads());
   int right = 0, total = 0;
   for (int t = 0; t < 6; ++t) {
     for (int a = 0; a < 7; ++a) total += confusion[t][a];
@@ -54,6 +54,23 @@ TEST_F(SyntheticAccuracy, HeldOutPrintsAreMostlyRight) {
   }
   EXPECT_GE(right, kMinimumAccuracy * total) << right << " of " << total;
   RecordProperty("held_out_right", right);
+}
+
+// The network's confidence means something: its wrong answers are, on the
+// whole, the uncertain ones, and most of its answers are sure.
+TEST_F(SyntheticAccuracy, WrongAnswersAreTheUncertainOnes) {
+  const auto answers = pcasys_train::classify_prints(*data_, kPrints, nullptr, kHeldOutSeed, worker_threads());
+  double rightConfidence = 0, wrongConfidence = 0;
+  int right = 0, wrong = 0, sure = 0;
+  for (const pcasys_train::Answer& a : answers) {
+    (a.cls == a.truth ? rightConfidence : wrongConfidence) += a.confidence;
+    (a.cls == a.truth ? right : wrong) += 1;
+    sure += a.confidence >= 0.85f;
+  }
+  ASSERT_GT(wrong, 0);
+  ASSERT_GT(right, 0);
+  EXPECT_LE(wrongConfidence / wrong, rightConfidence / right - 0.2);
+  EXPECT_GE(sure, kPrints / 2);
 }
 
 // Through the library's own initialisation: the files written by the

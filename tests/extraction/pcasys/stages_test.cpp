@@ -337,6 +337,70 @@ TEST(PcasysR92a, FindsTheTopmostCoreElseTheArchApexElseTheCentre) {
   EXPECT_EQ(none.y, 240);
 }
 
+// What real fields hold besides the pattern: a core whose own squares are
+// short (the ridges bend within them), a core with a delta beside it (noise),
+// and the straight edge of an image with a dark background on the raster's
+// white margin.
+TEST(PcasysR92a, KeepsWeakCoresAndIgnoresNoisePairsAndImageEdges) {
+  const PcasysParams p = builtin();
+  auto core_at_208_160 = [](double x, double y) { return half_polar(x, y, 208, 160); };
+  // Squares (8, 11) to (9, 12) about the core, at length 0.2 (0.04 squared,
+  // below the strength the ring needs but with an angle).
+  VectorField weak = field_of(core_at_208_160);
+  for (int r : {8, 9})
+    for (int c : {11, 12}) {
+      weak.x[weak.index(r, c)] *= 0.2f;
+      weak.y[weak.index(r, c)] *= 0.2f;
+    }
+  EXPECT_EQ(pcasys::r92a(weak, p.r92a).x, 208);
+  EXPECT_EQ(pcasys::r92a(weak, p.r92a).y, 160);
+
+  // A core one junction away from a delta, above the print's real core.
+  const pcasys::CorePoint below = pcasys::r92a(field_of([](double x, double y) {
+                                                 return half_polar(x, y, 208, 96) - half_polar(x, y, 224, 96) +
+                                                        half_polar(x, y, 240, 256);
+                                               }),
+                                               p.r92a);
+  EXPECT_EQ(below.x, 240);
+  EXPECT_EQ(below.y, 256);
+
+  // Flow falling gently to the right, with the image's edge down square
+  // column 6: no arch apex there.
+  const pcasys::CorePoint edge =
+      pcasys::r92a(field_of([](double x, double) { return std::fabs(x - 120) < 8 ? 90.0 : -10.0; }), p.r92a);
+  EXPECT_EQ(edge.x, 256);
+  EXPECT_EQ(edge.y, 240);
+}
+
+// An image narrower than the raster, dark to its edges (as sensors with a
+// grey platen give them), sits on the raster's white margin. The edge between
+// them is not a ridge: every square inside the raster's own border ring reads
+// the image's level ridges or nothing, none the edge's vertical line.
+TEST(PcasysFeatures, TheRastersMarginAddsNoRidgeAtTheImagesEdge) {
+  const PcasysParams p = builtin();
+  dactyra::test::PrintStyle dark;
+  dark.mean = 90;
+  dark.amplitude = 40;
+  const auto image = dactyra::test::make_grating(260, 492, 90, dark);
+  const Raster8 raster = pcasys::padded_raster(image.pixels.data(), image.width, image.height);
+  pcasys::SegmenterScratch scratch;
+  pcasys::Features f;
+  ASSERT_TRUE(pcasys::pcasys_features(raster, p, scratch, &f));
+  // The squares where they lie, unregistered.
+  const VectorField squares = pcasys::rgar(f.pixels, {p.rgar.std_corepixel_x, p.rgar.std_corepixel_y}, p.rgar);
+  int read = 0, vertical = 0;
+  for (int r = 1; r + 1 < squares.rows; ++r) {
+    for (int c = 1; c + 1 < squares.cols; ++c) {
+      const float x = squares.x[squares.index(r, c)], y = squares.y[squares.index(r, c)];
+      if (x * x + y * y < 0.09f) continue;
+      ++read;
+      vertical += x < 0;
+    }
+  }
+  EXPECT_GT(read, 300);
+  EXPECT_EQ(vertical, 0) << "of " << read;
+}
+
 // ---- registration and transform
 
 TEST(PcasysRgar, ShiftsSquaresSoThatTheCoreLandsOnTheStandardPoint) {
