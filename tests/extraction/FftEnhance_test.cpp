@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "extraction/enhance/RealSpectrum32.h"
+#include "support/image_correlation.h"
 #include "support/synthetic_print.h"
 
 namespace {
@@ -171,20 +172,9 @@ TEST(FftEnhance, BackgroundIsBrightAndOfOneOrTwoCyclesPerWindow) {
   }
 }
 
-// Pearson correlation over the window [m, size - m) in both axes.
+// Correlation over the window [m, size - m) in both axes of a square image.
 double correlation(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int size, int m) {
-  double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0, n = 0;
-  for (int y = m; y < size - m; ++y)
-    for (int x = m; x < size - m; ++x) {
-      const double u = a[static_cast<size_t>(y) * size + x], v = b[static_cast<size_t>(y) * size + x];
-      sa += u;
-      sb += v;
-      saa += u * u;
-      sbb += v * v;
-      sab += u * v;
-      ++n;
-    }
-  return (sab - sa * sb / n) / std::sqrt((saa - sa * sa / n) * (sbb - sb * sb / n));
+  return dactyra::test::window_correlation(a, b, size, m, m, size - m, size - m);
 }
 
 TEST(FftEnhance, RaisesANoisyGratingsCorrelationWithTheCleanOne) {

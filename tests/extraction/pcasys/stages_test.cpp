@@ -7,6 +7,7 @@
 
 #include "extraction/pcasys/pcasys.h"
 #include "extraction/pcasys/pcasys_stages.h"
+#include "support/image_correlation.h"
 #include "support/synthetic_print.h"
 
 namespace {
@@ -175,20 +176,7 @@ Swing swing_of(const Raster8& e) {
 }
 
 double correlation(const Raster8& a, const Raster8& b) {
-  double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
-  int n = 0;
-  for (int y = 16; y < 464; ++y) {
-    for (int x = 16; x < 496; ++x) {
-      const double u = a.at(x, y), v = b.at(x, y);
-      sa += u;
-      sb += v;
-      saa += u * u;
-      sbb += v * v;
-      sab += u * v;
-      ++n;
-    }
-  }
-  return (n * sab - sa * sb) / std::sqrt((n * saa - sa * sa) * (n * sbb - sb * sb));
+  return dactyra::test::window_correlation(a.pixels, b.pixels, a.width, 16, 16, 496, 464);
 }
 
 // The band-pass is measured from the folded spectrum's corner: the mean and
