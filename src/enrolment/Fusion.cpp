@@ -144,6 +144,21 @@ FusionResult consolidate_with(const std::vector<MinutiaeSet*>& samples, const st
   return out;
 }
 
+bool confirmed(const Minutia& m) { return m.hits >= 2; }
+
+bool established(const Minutia& m) { return m.hits >= kEstablishedHits && m.hits == m.seen; }
+
+bool fused_record_admits(const Minutia& first, const Minutia& second, uint8_t kind) {
+  switch (kind) {
+    case kDiagonal:
+      return established(first) && established(second);
+    case kNearestNeighbour:
+      return confirmed(first) && confirmed(second);
+    default:
+      return true;
+  }
+}
+
 double keep_ratio(int recordQuality) { return recordQuality > 60 ? 0.5 : recordQuality >= 40 ? 0.4 : 0.3; }
 
 std::unique_ptr<MinutiaeSet> keep_supported(MinutiaeSet& accumulated, const MinutiaeSet& reference,
@@ -185,12 +200,12 @@ void fusion_rebuild_links(MinutiaeSet& set) {
 
 void fusion_link_fused_record(MinutiaeSet& set) {
   mset_bounds(set);
-  mset_build_links(set, true, false, kFusedNearest, kFusedMinLinkLength);
+  mset_build_links(set, true, true, kFusedNearest, kFusedMinLinkLength, nullptr, fused_record_admits);
 }
 
 bool fusion_keeps_minutia(const Minutia& m, int recordQuality, bool insideReference) {
   if (m.seen < 2) return insideReference && m.quality >= kMinUnconfirmedQuality;
-  return m.hits >= 2 && static_cast<float>(m.hits) / m.seen > static_cast<float>(keep_ratio(recordQuality));
+  return confirmed(m) && static_cast<float>(m.hits) / m.seen > static_cast<float>(keep_ratio(recordQuality));
 }
 
 int fusion_mean_direction(int first, int firstWeight, int second, int secondWeight) {

@@ -78,18 +78,24 @@ int fusion_mark_inside_mask(const ByteImage& mask, MinutiaeSet& set);
 // nearest neighbours, at least 4 px long.
 void fusion_rebuild_links(MinutiaeSet& set);
 
-// The box and the links of the fused record that is handed out: Delaunay
-// sides and the 8 nearest neighbours, at least 4 px long, without the
-// diagonals. A comparison scores the links both templates share beyond a
-// tree of their paired minutiae, so a reference's link density sets how high
-// chance alignments with other fingers score. A fused template holds the
-// minutiae its captures agree on and scores far above a single capture on
-// both sides: with the diagonals it matched other fingers at the
-// verification threshold more often than a capture does. The diagonals are
-// the redundant ones, there so that two captures whose triangulations differ
-// still share links; the probe, an extracted capture, carries both of its
-// own. Without them the fused template's scores come back to a capture's
-// scale and it still verifies its finger far better than a capture.
+// A minutia the fused record's diagonals may join: found by this many
+// samples or more, and by every sample whose overlap covered its place.
+constexpr int kEstablishedHits = 3;
+
+// The box and the links of the fused record that is handed out, at least
+// 4 px long: every Delaunay side; the 8 nearest neighbours only between
+// minutiae two samples or more found; the diagonals across adjacent triangles
+// only between established minutiae (kEstablishedHits). A comparison scores
+// the links both templates share beyond a tree of their paired minutiae, so a
+// reference's link density sets how high chance alignments with other fingers
+// score: with every link an extracted template carries, a fused template (the
+// minutiae its captures agree on) matched other fingers at the verification
+// threshold more often than a capture does, and without any diagonal it
+// shared fewer links with its own finger than a good capture. Every kind of
+// link is about as likely to be shared by the finger's own probe rather than
+// a stranger's, but only a probe that found both ends can share it: the links
+// kept are those whose ends a probe most likely holds, and a minutia that one
+// sample alone found keeps its Delaunay sides only.
 void fusion_link_fused_record(MinutiaeSet& set);
 
 // A minutia that no second sample covered stays unless its own quality is

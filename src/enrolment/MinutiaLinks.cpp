@@ -31,14 +31,21 @@ bool lists_as_neighbour(const Triangulation& t, int triangle, int neighbour) {
   return false;
 }
 
+// Offers (i, j) as mset_offer_link does, once `admits` (when given) lets it.
+bool offer_admitted(MinutiaeSet& set, PairMarks& kinds, int i, int j, uint8_t kind, int64_t minLengthSquared,
+                    LinkAdmission admits) {
+  if (admits != nullptr && !admits(set.minutiae[i], set.minutiae[j], kind)) return false;
+  return mset_offer_link(set, kinds, i, j, kind, minLengthSquared);
+}
+
 void add_triangulation_links(MinutiaeSet& set, PairMarks& kinds, const Triangulation& t,
-                             bool useDiagonals, int64_t minLengthSquared) {
+                             bool useDiagonals, int64_t minLengthSquared, LinkAdmission admits) {
   const int count = std::min(t.triangleCount(), static_cast<int>(t.neighbours.size() / 3));
   for (int tri = 0; tri < count; ++tri) {
     const int p0 = t.corners[3 * tri], p1 = t.corners[3 * tri + 1], p2 = t.corners[3 * tri + 2];
-    mset_offer_link(set, kinds, p0, p1, kDelaunaySide, minLengthSquared);
-    mset_offer_link(set, kinds, p0, p2, kDelaunaySide, minLengthSquared);
-    mset_offer_link(set, kinds, p1, p2, kDelaunaySide, minLengthSquared);
+    offer_admitted(set, kinds, p0, p1, kDelaunaySide, minLengthSquared, admits);
+    offer_admitted(set, kinds, p0, p2, kDelaunaySide, minLengthSquared, admits);
+    offer_admitted(set, kinds, p1, p2, kDelaunaySide, minLengthSquared, admits);
     if (!useDiagonals) continue;
     for (int s = 0; s < 3; ++s) {
       const int u = t.neighbours[3 * tri + s];
@@ -47,12 +54,12 @@ void add_triangulation_links(MinutiaeSet& set, PairMarks& kinds, const Triangula
       const int from = oppositeCorner(p0, p1, p2, q0, q1, q2);
       const int to = oppositeCorner(q0, q1, q2, p0, p1, p2);
       if (from != -1 && to != -1 && from != to)
-        mset_offer_link(set, kinds, from, to, kDiagonal, minLengthSquared);
+        offer_admitted(set, kinds, from, to, kDiagonal, minLengthSquared, admits);
     }
   }
 }
 
-void add_nearest_links(MinutiaeSet& set, PairMarks& kinds, int k, int64_t minLengthSquared) {
+void add_nearest_links(MinutiaeSet& set, PairMarks& kinds, int k, int64_t minLengthSquared, LinkAdmission admits) {
   NearestList nearest(k);
   const int n = static_cast<int>(set.minutiaCount);
   for (int i = 0; i < n; ++i) {
@@ -66,7 +73,7 @@ void add_nearest_links(MinutiaeSet& set, PairMarks& kinds, int k, int64_t minLen
       if (d2 >= minLengthSquared) nearest.insert(j, static_cast<int>(std::min<int64_t>(d2, INT_MAX)));
     }
     for (const NearestList::Entry& entry : nearest.entries())
-      mset_offer_link(set, kinds, i, entry.index, kNearestNeighbour, minLengthSquared);
+      offer_admitted(set, kinds, i, entry.index, kNearestNeighbour, minLengthSquared, admits);
   }
 }
 
@@ -144,7 +151,7 @@ Triangulation mset_delaunay(const MinutiaeSet& set) {
 }
 
 bool mset_build_links(MinutiaeSet& set, bool useDelaunay, bool useDiagonals, int k, int minLength,
-                      PairMarks* kinds) {
+                      PairMarks* kinds, LinkAdmission admits) {
   set.linkCount = 0;
   set.linkAnglesReady = set.linkGeometryReady = set.linksBuilt = set.ridgeCountsValid = 0;
   const uint32_t n = set.minutiaCount;
@@ -154,8 +161,8 @@ bool mset_build_links(MinutiaeSet& set, bool useDelaunay, bool useDiagonals, int
   const int64_t minLengthSquared = static_cast<int64_t>(minLength) * minLength;
 
   if (useDelaunay && ordinary_count(set) >= 3)
-    add_triangulation_links(set, marks, mset_delaunay(set), useDiagonals, minLengthSquared);
-  if (k > 0) add_nearest_links(set, marks, k, minLengthSquared);
+    add_triangulation_links(set, marks, mset_delaunay(set), useDiagonals, minLengthSquared, admits);
+  if (k > 0) add_nearest_links(set, marks, k, minLengthSquared, admits);
 
   std::stable_sort(set.links.begin(), set.links.begin() + set.linkCount, mset_link_compare);
   set.linkGeometryReady = set.linksBuilt = 1;

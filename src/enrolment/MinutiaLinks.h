@@ -60,6 +60,10 @@ bool mset_offer_link(MinutiaeSet& set, PairMarks& kinds, int i, int j, uint8_t k
 // indices; degenerate sets give no triangles.
 Triangulation mset_delaunay(const MinutiaeSet& set);
 
+// Whether two minutiae of a record may be joined by a link of the given kind
+// (LinkKind).
+using LinkAdmission = bool (*)(const Minutia& first, const Minutia& second, uint8_t kind);
+
 // Rebuilds the links: Delaunay sides (useDelaunay, at least 3 ordinary
 // minutiae), then the diagonal across each side two triangles share
 // (useDiagonals), then each ordinary minutia's k nearest ordinary minutiae at
@@ -68,8 +72,10 @@ Triangulation mset_delaunay(const MinutiaeSet& set);
 // linkGeometryReady and linksBuilt at the end. False, with no links, for
 // fewer than 2 or more than kMaxGraphMinutiae minutiae (the pair matrix is
 // n x n bytes). When `kinds` is given it receives the pair matrix
-// (what kind made each link). The library builds with (true, true, 8, 4).
+// (what kind made each link). When `admits` is given, a pair it refuses is
+// not offered as that kind and stays open to the later kinds. The library
+// builds with (true, true, 8, 4).
 bool mset_build_links(MinutiaeSet& set, bool useDelaunay, bool useDiagonals, int k, int minLength,
-                      PairMarks* kinds = nullptr);
+                      PairMarks* kinds = nullptr, LinkAdmission admits = nullptr);
 
 }  // namespace enrol

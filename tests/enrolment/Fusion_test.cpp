@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -245,37 +246,76 @@ TEST(Fusion, ThreeCopiesFuseToTheSampleWithMajorityTypes) {
   }
 }
 
-// The links of a record as a pair list, in their order.
-std::vector<std::pair<int, int>> link_ends(const MinutiaeSet& set) {
-  std::vector<std::pair<int, int>> ends;
-  for (uint32_t l = 0; l < set.linkCount; ++l) ends.emplace_back(set.links[l].a, set.links[l].b);
-  return ends;
+using LinkPairs = std::set<std::pair<int, int>>;
+
+LinkPairs link_pairs(const MinutiaeSet& set) {
+  LinkPairs pairs;
+  for (uint32_t l = 0; l < set.linkCount; ++l)
+    pairs.emplace(std::min(set.links[l].a, set.links[l].b), std::max(set.links[l].a, set.links[l].b));
+  return pairs;
 }
 
-// The fused record leaves out the diagonals across adjacent triangles that
-// extracted templates and the accumulated record carry: it is linked by
-// Delaunay sides and nearest neighbours alone, after the fusion and after the
-// record is cut to the frame.
-TEST(Fusion, FusedRecordsAreLinkedWithoutTheDiagonals) {
+// The pairs that a full build of the record's links (Delaunay sides,
+// diagonals, 8 nearest) or one without the diagonals makes with each kind.
+LinkPairs built_pairs(const MinutiaeSet& set, bool diagonals, uint8_t kind) {
+  auto copy = enrol::mset_clone(set);
+  PairMarks kinds(1);
+  EXPECT_TRUE(enrol::mset_build_links(*copy, true, diagonals, 8, 4, &kinds));
+  LinkPairs pairs;
+  for (const auto& [a, b] : link_pairs(*copy))
+    if (kinds.at(a, b) == kind) pairs.emplace(a, b);
+  return pairs;
+}
+
+bool confirmed(const Minutia& m) { return m.hits >= 2; }
+bool established(const Minutia& m) { return m.hits >= enrol::kEstablishedHits && m.hits == m.seen; }
+
+// The fused record is linked by every Delaunay side, by the nearest
+// neighbours only between minutiae two samples found, and by the diagonals
+// across adjacent triangles only between minutiae that three samples or more
+// found and no covering sample missed: after the fusion, and after the record
+// is cut to the frame.
+TEST(Fusion, FusedRecordsKeepDiagonalsOnlyBetweenMinutiaeEverySampleFound) {
   const auto minutiae = make_impression(make_finger(45, 50, 14), exact_impression(5, 10, -8), 3);
+  auto withFar = minutiae;
+  withFar.push_back({30, 470, kRidgeEnding, 45});  // outside the other samples' hulls
+  auto missing = minutiae;                          // misses every fourth minutia
+  for (size_t i = missing.size(); i-- > 0;)
+    if (i % 4 == 1) missing.erase(missing.begin() + static_cast<std::ptrdiff_t>(i));
   Records records;
-  for (int i = 0; i < 3; ++i) records.push_back(prepared(minutiae));
+  records.push_back(prepared(withFar));  // ties in the ranking go to the first: the reference
+  records.push_back(prepared(minutiae));
+  records.push_back(prepared(missing));
   const FusionResult fusion = fuse(records);
   ASSERT_TRUE(fusion.fused);
-  auto shifted = enrol::mset_clone(*fusion.fused);
+  ASSERT_EQ(fusion.reference, 0);
+  const MinutiaeSet& fused = *fusion.fused;
+  const auto begin = fused.minutiae.begin(), end = begin + fused.minutiaCount;
+  ASSERT_GT(std::count_if(begin, end, established), 0);
+  ASSERT_GT(std::count_if(begin, end, [](const Minutia& m) { return confirmed(m) && !established(m); }), 0);
+  ASSERT_EQ(std::count_if(begin, end, [](const Minutia& m) { return !confirmed(m); }), 1);  // the far one
+
+  auto shifted = enrol::mset_clone(fused);
   for (uint32_t i = 0; i < shifted->minutiaCount; ++i) {  // back to the image frame, half of it beyond the right edge
     shifted->minutiae[i].x = static_cast<int16_t>(shifted->minutiae[i].x - kPad + 250);
     shifted->minutiae[i].y = static_cast<int16_t>(shifted->minutiae[i].y - kPad);
   }
   ASSERT_TRUE(enrol::fit_fused_record(*shifted));
-  ASSERT_LT(shifted->minutiaCount, fusion.fused->minutiaCount);
-  for (const MinutiaeSet* fused : {fusion.fused.get(), shifted.get()}) {
-    auto expected = enrol::mset_clone(*fused);
-    ASSERT_TRUE(enrol::mset_build_links(*expected, true, false, 8, 4));
-    EXPECT_EQ(link_ends(*fused), link_ends(*expected));
-    auto withDiagonals = enrol::mset_clone(*fused);
-    ASSERT_TRUE(enrol::mset_build_links(*withDiagonals, true, true, 8, 4));
-    EXPECT_LT(fused->linkCount, withDiagonals->linkCount);
+  ASSERT_LT(shifted->minutiaCount, fused.minutiaCount);
+  for (const MinutiaeSet* record : {&fused, static_cast<const MinutiaeSet*>(shifted.get())}) {
+    LinkPairs expected = built_pairs(*record, false, enrol::kDelaunaySide);
+    size_t diagonalsKept = 0, diagonalsLeftOut = 0;
+    for (const auto& [a, b] : built_pairs(*record, false, enrol::kNearestNeighbour))
+      if (confirmed(record->minutiae[a]) && confirmed(record->minutiae[b])) expected.emplace(a, b);
+    for (const auto& [a, b] : built_pairs(*record, true, enrol::kDiagonal)) {
+      if (expected.count({a, b})) continue;  // linked as a nearest neighbour anyway
+      const bool kept = established(record->minutiae[a]) && established(record->minutiae[b]);
+      if (kept) expected.emplace(a, b);
+      ++(kept ? diagonalsKept : diagonalsLeftOut);
+    }
+    EXPECT_EQ(link_pairs(*record), expected);
+    EXPECT_GT(diagonalsKept, 0u);
+    EXPECT_GT(diagonalsLeftOut, 0u);
   }
 }
 

@@ -64,6 +64,24 @@ TEST(MinutiaLinks, SixPointsGetSidesThenDiagonalsThenNearestNeighbours) {
   EXPECT_EQ(set->ridgeCountsValid, 0);
 }
 
+TEST(MinutiaLinks, APairRefusedAsOneKindStaysOpenToTheLaterKinds) {
+  // No diagonal at point 5 (420, 130), no nearest-neighbour link at point 3
+  // (60, 230): the diagonal 2-5 comes back as nearest neighbours, 3-5 goes.
+  const enrol::LinkAdmission admits = [](const enrol::Minutia& p, const enrol::Minutia& q, uint8_t kind) {
+    const auto touches = [&](int x) { return p.x == x || q.x == x; };
+    if (kind == enrol::kDiagonal) return !touches(420);
+    return kind != enrol::kNearestNeighbour || !touches(60);
+  };
+  auto set = set_of(kSix);
+  PairMarks kinds(1);
+  ASSERT_TRUE(enrol::mset_build_links(*set, true, true, 8, 4, &kinds, admits));
+  const std::set<Link> expected = {
+      {0, 1, 1}, {2, 0, 1}, {3, 0, 1}, {2, 1, 1}, {4, 1, 1}, {5, 1, 1}, {3, 2, 1}, {4, 2, 1}, {4, 3, 1}, {4, 5, 1},
+      {4, 0, 2}, {3, 1, 2},
+      {5, 0, 3}, {2, 5, 3}};
+  EXPECT_EQ(links_with_kinds(*set, kinds), expected);
+}
+
 TEST(MinutiaLinks, NearestNeighboursAloneKeepTheFirstOfEqualDistances) {
   // Point 2 has 1 and 4 at the same distance: with room for two, 1 (met
   // first) stays and 4 goes.
