@@ -28,6 +28,15 @@ std::string percent(double rate) {
   return text;
 }
 
+int verify_or_zero(const std::vector<unsigned char>& probe, const std::vector<unsigned char>& reference, int context,
+                   const std::function<std::string()>& what) {
+  if (probe.empty() || reference.empty()) return 0;
+  int score = 0;
+  const int result = OvVerify(probe.data(), reference.data(), &score, context);
+  if (result < 0) throw LibraryError("verification of " + what() + " failed: " + describe_result(result));
+  return score;
+}
+
 bool parse_fvc_sample_name(const std::string& file, long* finger, long* impression) {
   const size_t underscore = file.find('_');
   const size_t dot = file.rfind('.');

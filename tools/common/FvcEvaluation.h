@@ -66,6 +66,13 @@ class FvcEvaluation {
   size_t compared_ = 0;
 };
 
+// The score of a probe template against a reference one on the context; 0
+// when either is missing (an image that did not extract, captures that did
+// not fuse). Throws LibraryError with "verification of <what()> failed" when
+// the library fails.
+int verify_or_zero(const std::vector<unsigned char>& probe, const std::vector<unsigned char>& reference, int context,
+                   const std::function<std::string()>& what);
+
 // "F_I.ext" with decimal F and I and an image extension, else false.
 bool parse_fvc_sample_name(const std::string& file, long* finger, long* impression);
 
