@@ -1,12 +1,17 @@
 #pragma once
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ImageFile.h"
 #include "Library.h"
 #include "ScoreSet.h"
+
+// The minutiae of a format 1 template, whose byte 3 counts them; nothing for
+// a missing (or cut) template.
+std::optional<int> format1_minutiae(const std::vector<unsigned char>& templ);
 
 // One image of a folder of F_I images (finger F, impression I) and its
 // template; the template is empty when extraction failed.

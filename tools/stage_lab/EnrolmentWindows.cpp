@@ -92,9 +92,10 @@ struct ScoreLists {
   size_t templates = 0, minutiae = 0;
 
   void add_template(const std::vector<unsigned char>& templ) {
-    if (templ.size() < 4) return;
+    const auto count = format1_minutiae(templ);
+    if (!count) return;
     ++templates;
-    minutiae += templ[3];  // format 1 keeps the minutia count in byte 3
+    minutiae += *count;
   }
 
   WindowRates rates(int threshold, int tailFrom) const {
