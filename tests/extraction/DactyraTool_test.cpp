@@ -349,6 +349,36 @@ TEST_F(DactyraTool, TruncatedTemplatesAreRefusedInEveryFormat) {
   }
 }
 
+TEST_F(DactyraTool, TruncatedAndMalformedImagesAreRefusedNamingTheFile) {
+  make_print_and_template();
+  write_png(path("print.png"), dactyra::test::make_random_minutiae_print(360, 360, 30, 16, 80, 11), 0);
+  ASSERT_EQ(run("draw " + path("print.pgm") + " -o " + path("print.bmp")).exitCode, 0);
+  const std::string pgm = read_file(path("print.pgm")), png = read_file(path("print.png")),
+                    bmp = read_file(path("print.bmp"));
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {{"bmp-header.bmp", bmp.substr(0, 20)},
+               {"bmp-half.bmp", bmp.substr(0, bmp.size() / 2)},
+               {"png-signature.png", png.substr(0, 8)},
+               {"png-half.png", png.substr(0, png.size() / 2)},
+               {"pgm-half.pgm", pgm.substr(0, pgm.size() / 2)},
+               {"pgm-empty.pgm", "P5\n0 0\n255\n"},
+               {"pgm-huge.pgm", "P5\n60000 60000\n255\n"},
+               {"pgm-text.pgm", "P2\n3 3\n255\n1 2 x"},
+               {"tiff-header.tif", std::string("II*\0\x08\0\0\0", 8)},
+               {"tiff-offset.tif", std::string("MM\0*\x7f\xff\xff\xff", 8)}};
+  for (const auto& c : cases) {
+    write_file(path(c.name), c.bytes);
+    for (const std::string& command : {"extract " + path(c.name), "verify " + path(c.name) + " " + path("print.ovt1"),
+                                       "draw " + path(c.name) + " -o " + path("out.png")}) {
+      const ToolRun r = run(command);
+      EXPECT_EQ(r.exitCode, 3) << command << "\n" << r.output;
+      EXPECT_TRUE(contains(r.output, path(c.name) + ": ")) << command << "\n" << r.output;
+    }
+  }
+}
+
 TEST_F(DactyraTool, PngFilesAreReadAtTheResolutionTheyRecord) {
   const auto print = dactyra::test::make_random_minutiae_print(360, 360, 30, 16, 80, 11);
   write_png(path("plain.png"), print, 0);

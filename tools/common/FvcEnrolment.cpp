@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <iostream>
 
-#include "Errors.h"
 #include "Json.h"
 #include "Parallel.h"
 #include "Progress.h"
@@ -62,13 +61,9 @@ void FvcEnrolment::run(const std::vector<int>& contexts, int dpi) {
     const Finger& finger = fingers_[comparison.finger];
     const auto& probe = samples[comparison.probe].templ;
     auto verify = [&](const std::vector<unsigned char>& reference) {
-      int score = 0;
-      if (probe.empty() || reference.empty()) return 0;
-      const int result = OvVerify(probe.data(), reference.data(), &score, contexts[worker]);
-      if (result < 0)
-        throw LibraryError("verification of " + samples[comparison.probe].path + " against finger " +
-                           std::to_string(finger.id) + " failed: " + describe_result(result));
-      return score;
+      return verify_or_zero(probe, reference, contexts[worker], [&] {
+        return samples[comparison.probe].path + " against finger " + std::to_string(finger.id);
+      });
     };
     comparison.fusedScore = verify(finger.fused);
     if (finger.single >= 0) comparison.singleScore = verify(samples[static_cast<size_t>(finger.single)].templ);

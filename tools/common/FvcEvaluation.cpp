@@ -28,6 +28,20 @@ std::string percent(double rate) {
   return text;
 }
 
+std::optional<int> format1_minutiae(const std::vector<unsigned char>& templ) {
+  if (templ.size() < 4) return std::nullopt;
+  return templ[3];
+}
+
+int verify_or_zero(const std::vector<unsigned char>& probe, const std::vector<unsigned char>& reference, int context,
+                   const std::function<std::string()>& what) {
+  if (probe.empty() || reference.empty()) return 0;
+  int score = 0;
+  const int result = OvVerify(probe.data(), reference.data(), &score, context);
+  if (result < 0) throw LibraryError("verification of " + what() + " failed: " + describe_result(result));
+  return score;
+}
+
 bool parse_fvc_sample_name(const std::string& file, long* finger, long* impression) {
   const size_t underscore = file.find('_');
   const size_t dot = file.rfind('.');
@@ -138,8 +152,8 @@ FvcFigures FvcEvaluation::figures() const {
     const FvcSample& s = samples_[i];
     if (i == 0 || samples_[i - 1].finger != s.finger) ++f.fingers;
     if (i < images_.size() && !images_[i].pixels.empty()) times.push_back(s.milliseconds);
-    if (s.templ.size() < 4) ++f.failures;
-    else minutiae += s.templ[3];  // format 1 keeps the minutia count in byte 3
+    if (const auto count = format1_minutiae(s.templ)) minutiae += *count;
+    else ++f.failures;
   }
   f.genuine = scores_.genuineCount();
   f.impostor = scores_.impostorCount();

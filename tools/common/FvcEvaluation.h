@@ -1,12 +1,17 @@
 #pragma once
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ImageFile.h"
 #include "Library.h"
 #include "ScoreSet.h"
+
+// The minutiae of a format 1 template, whose byte 3 counts them; nothing for
+// a missing (or cut) template.
+std::optional<int> format1_minutiae(const std::vector<unsigned char>& templ);
 
 // One image of a folder of F_I images (finger F, impression I) and its
 // template; the template is empty when extraction failed.
@@ -65,6 +70,13 @@ class FvcEvaluation {
   double compareSeconds_ = 0;
   size_t compared_ = 0;
 };
+
+// The score of a probe template against a reference one on the context; 0
+// when either is missing (an image that did not extract, captures that did
+// not fuse). Throws LibraryError with "verification of <what()> failed" when
+// the library fails.
+int verify_or_zero(const std::vector<unsigned char>& probe, const std::vector<unsigned char>& reference, int context,
+                   const std::function<std::string()>& what);
 
 // "F_I.ext" with decimal F and I and an image extension, else false.
 bool parse_fvc_sample_name(const std::string& file, long* finger, long* impression);

@@ -246,16 +246,18 @@ std::vector<unsigned char> read_file_bytes(const std::string& path, size_t maxBy
   return bytes;
 }
 
-GreyImage read_grey_image(const std::string& path) {
+FileKind sniff_file(const std::string& path) {
   check_not_folder(path);
   std::vector<unsigned char> head(8, 0);
-  {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw InputError(path, std::strerror(errno));
-    in.read(reinterpret_cast<char*>(head.data()), 8);
-    head.resize(static_cast<size_t>(in.gcount()));
-  }
-  switch (sniff_file_kind(head)) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw InputError(path, std::strerror(errno));
+  in.read(reinterpret_cast<char*>(head.data()), 8);
+  head.resize(static_cast<size_t>(in.gcount()));
+  return sniff_file_kind(head);
+}
+
+GreyImage read_grey_image(const std::string& path) {
+  switch (sniff_file(path)) {
     case FileKind::kBitmap: return read_bitmap(path);
     case FileKind::kPng: return read_png(path);
     case FileKind::kPgm: return read_pgm(path);

@@ -13,6 +13,9 @@ struct GreyImage {
 // Kinds of input file told apart by their first bytes.
 enum class FileKind { kBitmap, kPng, kPgm, kTiff, kOther };
 FileKind sniff_file_kind(const std::vector<unsigned char>& head);
+// The kind of a file by its first bytes; throws InputError when it is a
+// folder or cannot be opened.
+FileKind sniff_file(const std::string& path);
 
 // Reads a Windows bitmap (through the library's file source), PNG, PGM or
 // TIFF file. Throws InputError naming the file and the reason.

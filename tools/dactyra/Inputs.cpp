@@ -11,8 +11,8 @@ constexpr size_t kMaxInputFile = 256 * 1024 * 1024;
 }
 
 std::vector<unsigned char> load_comparison_input(const std::string& path, int dpi, int context) {
-  std::vector<unsigned char> bytes = read_file_bytes(path, kMaxInputFile);
-  if (sniff_file_kind(bytes) == FileKind::kOther) {
+  if (sniff_file(path) == FileKind::kOther) {
+    std::vector<unsigned char> bytes = read_file_bytes(path, kMaxInputFile);
     if (bytes.size() > kMaxTemplateFile) throw InputError(path, "too large for a template");
     if (detect_template_format(bytes).empty())
       throw InputError(path, "neither an image the tool reads nor a template");

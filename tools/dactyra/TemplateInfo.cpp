@@ -27,6 +27,7 @@ std::optional<size_t> be(const std::vector<unsigned char>& b, size_t at, int wid
   return field(b, at, width, true);
 }
 
+// Bytes in the header of an ANSI INCITS 378 record with a 2-byte length.
 constexpr size_t kAnsiHeader = 26;
 
 // The byte length a record's own header and counts give it, or nothing when
@@ -104,9 +105,9 @@ void read_iso_record(const std::vector<unsigned char>& iso, TemplateInfo& info) 
 // the extended data length, then the segment block: type, length, "SEG\0"
 // and the edge count, little-endian.
 int ansi_segment_count(const std::vector<unsigned char>& ansi) {
-  constexpr size_t kHeader = 26, kView = 4, kMinutia = 6, kToCount = 2 + 4 + 4;
-  if (ansi.size() < kHeader + kView) return 0;
-  const size_t at = kHeader + kView + kMinutia * ansi[kHeader + 3] + kToCount;
+  constexpr size_t kView = 4, kMinutia = 6, kToCount = 2 + 4 + 4;
+  if (ansi.size() < kAnsiHeader + kView) return 0;
+  const size_t at = kAnsiHeader + kView + kMinutia * ansi[kAnsiHeader + 3] + kToCount;
   if (at + 2 > ansi.size()) return 0;
   return ansi[at] | (ansi[at + 1] << 8);
 }

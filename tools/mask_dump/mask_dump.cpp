@@ -14,11 +14,11 @@
 // 2 usage.
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "Arguments.h"
 #include "Errors.h"
 #include "ImageFile.h"
 #include "PictureFile.h"
@@ -76,31 +76,26 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string output;
-  int columns = 4, shrink = 2;
-  std::vector<std::string> inputs;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
+  const std::vector<std::string> words(argv + 1, argv + argc);
+  for (const std::string& word : words) {
+    if (word == "--help" || word == "-h") {
       usage();
       return 0;
     }
-    if (arg == "-o" && i + 1 < argc) {
-      output = argv[++i];
-    } else if (arg == "--columns" && i + 1 < argc) {
-      columns = std::atoi(argv[++i]);
-    } else if (arg == "--shrink" && i + 1 < argc) {
-      shrink = std::atoi(argv[++i]);
-    } else if (!arg.empty() && arg[0] != '-') {
-      inputs.push_back(arg);
-    } else {
-      return usage();
-    }
   }
-  if (output.empty() || !is_picture_file_name(output) || inputs.empty() || columns < 1 || columns > 64 ||
-      shrink < 1 || shrink > 16) {
+  std::string output;
+  int columns = 0, shrink = 0;
+  std::vector<std::string> inputs;
+  try {
+    const Arguments args(words, {"-o", "--columns", "--shrink"}, {});
+    output = args.value("-o").value_or("");
+    columns = args.integer("--columns", 4, 1, 64);
+    shrink = args.integer("--shrink", 2, 1, 16);
+    inputs = args.positional();
+  } catch (const UsageError&) {
     return usage();
   }
+  if (!is_picture_file_name(output) || inputs.empty()) return usage();
 
   std::vector<Tile> tiles;
   for (const std::string& path : inputs) {

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <iostream>
 
-#include "Errors.h"
 #include "Json.h"
 #include "Library.h"
 #include "Parallel.h"
@@ -47,12 +46,7 @@ EnrolmentWindows::EnrolmentWindows(const std::vector<const FvcEvaluation*>& sets
 }
 
 int EnrolmentWindows::score(size_t probe, const std::vector<unsigned char>& reference, int context) const {
-  const auto& templ = images_[probe].sample->templ;
-  if (templ.empty() || reference.empty()) return 0;
-  int value = 0;
-  const int result = OvVerify(templ.data(), reference.data(), &value, context);
-  if (result < 0) throw LibraryError("verification of " + images_[probe].name + " failed: " + describe_result(result));
-  return value;
+  return verify_or_zero(images_[probe].sample->templ, reference, context, [&] { return images_[probe].name; });
 }
 
 void EnrolmentWindows::run(const std::vector<int>& contexts, int dpi) {
@@ -98,9 +92,10 @@ struct ScoreLists {
   size_t templates = 0, minutiae = 0;
 
   void add_template(const std::vector<unsigned char>& templ) {
-    if (templ.size() < 4) return;
+    const auto count = format1_minutiae(templ);
+    if (!count) return;
     ++templates;
-    minutiae += templ[3];  // format 1 keeps the minutia count in byte 3
+    minutiae += *count;
   }
 
   WindowRates rates(int threshold, int tailFrom) const {

@@ -26,7 +26,7 @@ struct WindowFigures {
 
 // One attempt at or beyond a limit, for the lists.
 struct WindowAttempt {
-  std::string window;  // "102_1..3", set named when several are read
+  std::string window;  // "102_1..3", the folder named first when several are read
   std::string probe;
   int score = 0;
 };
@@ -60,7 +60,7 @@ class EnrolmentWindows {
     const FvcSample* sample;
     const GreyImage* pixels;
     size_t finger;
-    std::string name;  // "105_7", or "db1:105_7" with several sets
+    std::string name;  // "105_7", or "db1/105_7" (the folder first) with several sets
   };
   struct Window {
     int k = 0;
