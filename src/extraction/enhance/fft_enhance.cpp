@@ -6,6 +6,7 @@
 
 #include "extraction/enhance/Fft32.h"
 #include "extraction/enhance/RealSpectrum32.h"
+#include "templates/GeometryMath.h"
 
 namespace {
 
@@ -15,7 +16,6 @@ constexpr int kMargin = (kN - kStep) / 2;  // window cells before the block
 constexpr int kDilation = 11;              // side of the mask's dilation element
 constexpr int kMinForeground = kN * kN / 3;
 constexpr int kBrightMean = 60;
-constexpr float kDegreesPerRadian = 57.295827f;
 
 // Spectrum cells (row, column) of one or two cycles per window along an axis.
 constexpr int kLowFrequencyCells[8][2] = {{0, 1}, {1, 0}, {0, 31}, {31, 0}, {0, 2}, {2, 0}, {0, 30}, {30, 0}};
@@ -276,7 +276,7 @@ int direction_between_points(int x1, int y1, int x2, int y2) {
   if (x1 == x2 && y1 == y2) return -1;
   if (x1 == x2) return 90;
   if (y1 == y2) return 0;
-  const float t = std::atan2(static_cast<float>(y2 - y1), static_cast<float>(x2 - x1)) * kDegreesPerRadian;
+  const float t = std::atan2(static_cast<float>(y2 - y1), static_cast<float>(x2 - x1)) * kEdgeDegreesPerRadian;
   const int e = static_cast<int>(std::lround(t));
   const int direction = e <= 0 ? -e : 180 - e;
   return direction == 180 ? 0 : direction;
@@ -284,6 +284,6 @@ int direction_between_points(int x1, int y1, int x2, int y2) {
 
 int angle_between_points(int x1, int y1, int x2, int y2) {
   if (x1 == x2 && y1 == y2) return -1;
-  const float t = std::atan2(static_cast<float>(y2 - y1), static_cast<float>(x2 - x1)) * -kDegreesPerRadian;
+  const float t = std::atan2(static_cast<float>(y2 - y1), static_cast<float>(x2 - x1)) * -kEdgeDegreesPerRadian;
   return (360 - static_cast<int>(t)) % 360;
 }
