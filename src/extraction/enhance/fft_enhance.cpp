@@ -191,10 +191,11 @@ OvMatrix foreground_mask(const OvMatrix& image, EnhancedBlocks* ahead) {
   return mask;
 }
 
-OvMatrix enhance_blocks(const OvMatrix& image, const OvMatrix& mask, double exponent,
-                        const EnhancedBlocks* ahead) {
+// Writes the enhanced blocks into `out`, rows of the image's width that hold
+// the image's pixels already; blocks left as they are are not written.
+void enhance_blocks(const OvMatrix& image, const OvMatrix& mask, double exponent, const EnhancedBlocks* ahead,
+                    uint8_t* out) {
   const int w = image.width(), h = image.height();
-  OvMatrix out = image;
   const ForegroundCount foreground(mask);
   RealWindow32 window;
   RealSpectrum32 spectrum;
@@ -212,10 +213,9 @@ OvMatrix enhance_blocks(const OvMatrix& image, const OvMatrix& mask, double expo
         pixels = block;
       }
       for (int y = by; y < std::min(by + kStep, h); ++y)
-        std::copy(pixels[y - by], pixels[y - by] + std::min(kStep, w - bx), out.row(y) + bx);
+        std::copy(pixels[y - by], pixels[y - by] + std::min(kStep, w - bx), out + static_cast<size_t>(y) * w + bx);
     }
   }
-  return out;
 }
 
 }  // namespace
@@ -227,7 +227,9 @@ OvMatrix fft_foreground_mask(const OvMatrix& image, int n) {
 
 OvMatrix fft_enhance_blocks(const OvMatrix& image, int n, const OvMatrix& mask, double exponent) {
   if (n != kN || mask.width() != image.width() || mask.height() != image.height()) return image;
-  return enhance_blocks(image, mask, exponent, nullptr);
+  OvMatrix out = image;
+  enhance_blocks(image, mask, exponent, nullptr, out.data());
+  return out;
 }
 
 std::vector<uint8_t> fft_enhance_image(uint8_t* image, int width, int height, double exponent) {
@@ -236,7 +238,7 @@ std::vector<uint8_t> fft_enhance_image(uint8_t* image, int width, int height, do
   EnhancedBlocks ahead(width, height, exponent);
   OvMatrix mask = foreground_mask(picture, &ahead);
   mask.dilate(OvMatrix(kDilation, kDilation, 1));
-  enhance_blocks(picture, mask, exponent, &ahead).copyTo(image);
+  enhance_blocks(picture, mask, exponent, &ahead, image);
   return std::vector<uint8_t>(mask.data(), mask.data() + static_cast<size_t>(mask.width()) * mask.height());
 }
 
