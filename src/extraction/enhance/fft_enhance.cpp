@@ -257,11 +257,10 @@ void fft_2d(OvComplexMatrix& window, int normalisation) {
     }
   };
   for (int y = 0; y < kN; ++y) transform(window.row(y));
-  OvComplexMatrix columns = window.transpose();
-  for (int x = 0; x < kN; ++x) {
-    transform(columns.row(x));
-    for (int y = 0; y < kN; ++y) window.at(x, y) = columns.at(y, x);
-  }
+  // The columns, each made a contiguous row for the transform and put back.
+  window.transposeInPlace();
+  for (int x = 0; x < kN; ++x) transform(window.row(x));
+  window.transposeInPlace();
 }
 
 void fft_magnitude_2d(OvDoubleMatrix& window) {
