@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DetectorFixtures.h"
+#include "support/synthetic_print.h"
 #include "templates/RegistroSerializadores.h"
 
 namespace {
@@ -577,6 +578,56 @@ TEST_F(ModuleFixture, EnhancementKeepsItsMaskAndMaskedMinutiaeGoAtTheirImagePlac
   // A later extraction keeps the mask for its own working image.
   ASSERT_EQ(extract(300, 200), 1);
   EXPECT_EQ(module->enhancementMask().size(), 300u * 200u);
+}
+
+// Every optional stage on the library's own detector, over working images
+// smaller than a block, thinner than a window, of odd sizes and at the frame
+// size: each gives a template or a refusal with an empty template, and
+// whatever the stages produce lies on the working image.
+TEST(OvModuleExtractStages, OddWorkingImagesGiveATemplateOrAClearRefusal) {
+  struct Case {
+    const char* name;
+    dactyra::test::SyntheticPrint print;
+    int resolution;
+    int workWidth, workHeight;
+  };
+  const dactyra::test::PrintStyle style{9.0, 60.0, 128.0, 0.0, 12.0, 3};
+  const Case cases[] = {
+      {"smaller than a block", dactyra::test::make_rings(20, 20, style), 5000, 2, 2},
+      {"one block", dactyra::test::make_rings(40, 40, style), 2500, 8, 8},
+      {"thinner than a window", dactyra::test::make_noise(20, 600, 4), 500, 20, 500},
+      {"lower than a window", dactyra::test::make_noise(600, 20, 5), 500, 500, 20},
+      {"odd sides, resampled", dactyra::test::make_noise(37, 41, 6), 333, 55, 61},
+      {"odd sides, a print", dactyra::test::make_rings(203, 197, style), 500, 203, 197},
+      {"frame-sized noise", dactyra::test::make_noise(500, 500, 7), 500, 500, 500},
+  };
+  ExtractParams p;
+  p.limits = {500, 500, 100, 1000};
+  p.fftEnhance = 1;
+  p.traceRidges = 1;
+  p.singularPoints = 1;
+  OvModuleExtract module(&p, nullptr, nullptr, nullptr);
+  for (const Case& c : cases) {
+    const int rc = module.extract(
+        RawImage{c.print.pixels.data(), c.print.width, c.print.height, c.resolution, c.resolution});
+    ASSERT_EQ(module.enhancementMask().size(), static_cast<size_t>(c.workWidth) * c.workHeight) << c.name;
+    if (rc != kExtractOk) {
+      EXPECT_TRUE(rc == kExtractDetectorFailed || rc == kExtractLowQuality || rc == kExtractNoEdges)
+          << c.name << ": " << rc;
+      EXPECT_EQ(module.minutiaCount(), 0) << c.name;
+      continue;
+    }
+    EXPECT_GT(module.edgeCount(), 0) << c.name;
+    for (int i = 0; i < module.minutiaCount(); ++i) {
+      const TemplateMinutia& m = module.minutia(i);
+      EXPECT_TRUE(m.x >= 0 && m.y >= 0 && m.x < c.workWidth && m.y < c.workHeight) << c.name << " " << i;
+    }
+    for (const TemplateRidge& ridge : *module.tracedRidges())
+      for (int i = 0; i < ridge.pointCount(); ++i) {
+        const RidgePoint& q = *ridge.pointAt(i);
+        ASSERT_TRUE(q.x >= 0 && q.y >= 0 && q.x < c.workWidth && q.y < c.workHeight) << c.name << " " << i;
+      }
+  }
 }
 
 }  // namespace

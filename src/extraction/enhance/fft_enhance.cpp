@@ -6,6 +6,7 @@
 
 #include "extraction/enhance/Fft32.h"
 #include "extraction/enhance/RealSpectrum32.h"
+#include "templates/GeometryMath.h"
 
 namespace {
 
@@ -15,7 +16,6 @@ constexpr int kMargin = (kN - kStep) / 2;  // window cells before the block
 constexpr int kDilation = 11;              // side of the mask's dilation element
 constexpr int kMinForeground = kN * kN / 3;
 constexpr int kBrightMean = 60;
-constexpr float kDegreesPerRadian = 57.295827f;
 
 // Spectrum cells (row, column) of one or two cycles per window along an axis.
 constexpr int kLowFrequencyCells[8][2] = {{0, 1}, {1, 0}, {0, 31}, {31, 0}, {0, 2}, {2, 0}, {0, 30}, {30, 0}};
@@ -191,10 +191,11 @@ OvMatrix foreground_mask(const OvMatrix& image, EnhancedBlocks* ahead) {
   return mask;
 }
 
-OvMatrix enhance_blocks(const OvMatrix& image, const OvMatrix& mask, double exponent,
-                        const EnhancedBlocks* ahead) {
+// Writes the enhanced blocks into `out`, rows of the image's width that hold
+// the image's pixels already; blocks left as they are are not written.
+void enhance_blocks(const OvMatrix& image, const OvMatrix& mask, double exponent, const EnhancedBlocks* ahead,
+                    uint8_t* out) {
   const int w = image.width(), h = image.height();
-  OvMatrix out = image;
   const ForegroundCount foreground(mask);
   RealWindow32 window;
   RealSpectrum32 spectrum;
@@ -212,10 +213,9 @@ OvMatrix enhance_blocks(const OvMatrix& image, const OvMatrix& mask, double expo
         pixels = block;
       }
       for (int y = by; y < std::min(by + kStep, h); ++y)
-        std::copy(pixels[y - by], pixels[y - by] + std::min(kStep, w - bx), out.row(y) + bx);
+        std::copy(pixels[y - by], pixels[y - by] + std::min(kStep, w - bx), out + static_cast<size_t>(y) * w + bx);
     }
   }
-  return out;
 }
 
 }  // namespace
@@ -227,7 +227,9 @@ OvMatrix fft_foreground_mask(const OvMatrix& image, int n) {
 
 OvMatrix fft_enhance_blocks(const OvMatrix& image, int n, const OvMatrix& mask, double exponent) {
   if (n != kN || mask.width() != image.width() || mask.height() != image.height()) return image;
-  return enhance_blocks(image, mask, exponent, nullptr);
+  OvMatrix out = image;
+  enhance_blocks(image, mask, exponent, nullptr, out.data());
+  return out;
 }
 
 std::vector<uint8_t> fft_enhance_image(uint8_t* image, int width, int height, double exponent) {
@@ -236,7 +238,7 @@ std::vector<uint8_t> fft_enhance_image(uint8_t* image, int width, int height, do
   EnhancedBlocks ahead(width, height, exponent);
   OvMatrix mask = foreground_mask(picture, &ahead);
   mask.dilate(OvMatrix(kDilation, kDilation, 1));
-  enhance_blocks(picture, mask, exponent, &ahead).copyTo(image);
+  enhance_blocks(picture, mask, exponent, &ahead, image);
   return std::vector<uint8_t>(mask.data(), mask.data() + static_cast<size_t>(mask.width()) * mask.height());
 }
 
@@ -255,11 +257,10 @@ void fft_2d(OvComplexMatrix& window, int normalisation) {
     }
   };
   for (int y = 0; y < kN; ++y) transform(window.row(y));
-  OvComplexMatrix columns = window.transpose();
-  for (int x = 0; x < kN; ++x) {
-    transform(columns.row(x));
-    for (int y = 0; y < kN; ++y) window.at(x, y) = columns.at(y, x);
-  }
+  // The columns, each made a contiguous row for the transform and put back.
+  window.transposeInPlace();
+  for (int x = 0; x < kN; ++x) transform(window.row(x));
+  window.transposeInPlace();
 }
 
 void fft_magnitude_2d(OvDoubleMatrix& window) {
@@ -276,7 +277,7 @@ int direction_between_points(int x1, int y1, int x2, int y2) {
   if (x1 == x2 && y1 == y2) return -1;
   if (x1 == x2) return 90;
   if (y1 == y2) return 0;
-  const float t = std::atan2(static_cast<float>(y2 - y1), static_cast<float>(x2 - x1)) * kDegreesPerRadian;
+  const float t = std::atan2(static_cast<float>(y2 - y1), static_cast<float>(x2 - x1)) * kEdgeDegreesPerRadian;
   const int e = static_cast<int>(std::lround(t));
   const int direction = e <= 0 ? -e : 180 - e;
   return direction == 180 ? 0 : direction;
@@ -284,6 +285,6 @@ int direction_between_points(int x1, int y1, int x2, int y2) {
 
 int angle_between_points(int x1, int y1, int x2, int y2) {
   if (x1 == x2 && y1 == y2) return -1;
-  const float t = std::atan2(static_cast<float>(y2 - y1), static_cast<float>(x2 - x1)) * -kDegreesPerRadian;
+  const float t = std::atan2(static_cast<float>(y2 - y1), static_cast<float>(x2 - x1)) * -kEdgeDegreesPerRadian;
   return (360 - static_cast<int>(t)) % 360;
 }

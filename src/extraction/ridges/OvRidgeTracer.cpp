@@ -235,10 +235,11 @@ void OvRidgeTracer::linkMinutiae(OvTemplate& tpl) const {
     const RidgePoint* inner;
     const RidgePoint* end;
   };
+  std::vector<End> ends;  // of the current minutia; one buffer for them all
   for (int i = 0; i < tpl.minutiaCount(); ++i) {
     TemplateMinutia& m = tpl.minutia(i);
     m.ridgeLine = 0;
-    std::vector<End> ends;
+    ends.clear();
     auto near = [&m](const RidgePoint& p) { return std::abs(p.x - m.x) < kEndReach && std::abs(p.y - m.y) < kEndReach; };
     auto take = [&m, &ends](const RidgePoint& inner, const RidgePoint& end) {
       ends.push_back({&inner, &end});
