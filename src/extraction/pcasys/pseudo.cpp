@@ -13,8 +13,6 @@ namespace pcasys {
 
 namespace {
 
-constexpr double kDegrees = 180.0 / kPi;
-
 double wrap360(double a) {
   a = std::fmod(a, 360.0);
   return a < 0 ? a + 360.0 : a;
@@ -84,14 +82,14 @@ Field prepare(const ForegroundMap& foreground, const VectorField& fine, const Pc
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
       const size_t i = f.index(r, c);
-      double q = std::atan2(y[i], x[i]) / 2 * kDegrees;
+      double q = std::atan2(y[i], x[i]) / 2 * kDegreesPerRadian;
       if (q < 0) q += 180;
       if (q >= 180) q -= 180;
       f.q[i] = q;
       f.good[i] = x[i] * x[i] + y[i] * y[i] >= p.slthresh1 && foreground_under(fg, r, c);
       // Rows grow downward, so "counter-clockwise on the screen" is -sin.
-      f.du[i] = p.stepsize * std::cos(q / kDegrees);
-      f.dv[i] = p.stepsize * -std::sin(q / kDegrees);
+      f.du[i] = p.stepsize * std::cos(q / kDegreesPerRadian);
+      f.dv[i] = p.stepsize * -std::sin(q / kDegreesPerRadian);
     }
   }
   return f;
