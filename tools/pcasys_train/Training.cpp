@@ -292,7 +292,7 @@ bool write_data(const pcasys::ClassifierData& data, const std::string& prefix, c
                                      data.transform.data(), text) &&
          pcasys::pcasys_matrix_write(prefix + p.prototypes_file, kPrototypeRows, kFeatures,
                                      data.prototypes.data(), text) &&
-         pcasys::pcasys_classes_write(prefix + p.classes_file, {"A", "L", "R", "S", "T", "W"},
+         pcasys::pcasys_classes_write(prefix + p.classes_file, pcasys::class_names(p.pnn.cls_str),
                                       data.classes.data(), static_cast<int>(data.classes.size()));
 }
 

@@ -244,6 +244,12 @@ bool pcasys_classes_write(const std::string& name, const std::vector<std::string
   return out ? true : fail(writer, "file cannot be written", name);
 }
 
+std::vector<std::string> class_names(const char* letters) {
+  std::vector<std::string> names;
+  for (const char* c = letters; *c; ++c) names.emplace_back(1, *c);
+  return names;
+}
+
 bool load_classifier_data(const PcasysParams& parms, const std::string& prefix, ClassifierData* data) {
   *data = ClassifierData();
   if (parms.cls_type == kPcasysMlp) {
@@ -278,12 +284,7 @@ bool load_classifier_data(const PcasysParams& parms, const std::string& prefix, 
   if (!pcasys_matrix_read(prototypesName, parms.pnn.nprotos_use, parms.pnn.nfeats_use, &loaded.prototypes) ||
       !pcasys_classes_read(classesName, parms.pnn.nprotos_use, &loaded.classes, &names))
     return false;
-  if (static_cast<int>(names.size()) != parms.pnn.nclasses ||
-      std::string(parms.pnn.cls_str) != [&] {
-        std::string letters;
-        for (const std::string& n : names) letters += n;
-        return letters;
-      }()) {
+  if (static_cast<int>(names.size()) != parms.pnn.nclasses || names != class_names(parms.pnn.cls_str)) {
     fatalerr("pcasys_init", "class names differ from A L R S T W", classesName.c_str());
     return false;
   }
