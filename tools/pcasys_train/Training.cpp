@@ -61,10 +61,6 @@ PcasysParams builtin() {
   return p;
 }
 
-LabelledPrint print_at(const std::vector<LabelledPrint>* prints, uint32_t seed, int i) {
-  return prints ? (*prints)[static_cast<size_t>(i)] : synthetic_print(seed, i);
-}
-
 // Indices spread evenly over 0..count-1, at most `limit` of them.
 std::vector<int> spread(int count, int limit) {
   std::vector<int> out;
@@ -178,13 +174,12 @@ LabelledPrint synthetic_print(uint32_t seed, int index) {
 
 int synthetic_class(int index) { return class_of(index).cls; }
 
-std::vector<std::vector<float>> orientation_arrays(int count, const std::vector<LabelledPrint>* prints,
-                                                   uint32_t seed, int threads) {
+std::vector<std::vector<float>> orientation_arrays(int count, uint32_t seed, int threads) {
   const PcasysParams p = builtin();
   std::vector<std::vector<float>> arrays(static_cast<size_t>(count));
   std::vector<pcasys::SegmenterScratch> scratch(static_cast<size_t>(threads));
   parallel_for(static_cast<size_t>(count), threads, [&](size_t i, int worker) {
-    const LabelledPrint print = print_at(prints, seed, static_cast<int>(i));
+    const LabelledPrint print = synthetic_print(seed, static_cast<int>(i));
     const pcasys::Raster8 raster = pcasys::padded_raster(print.pixels.data(), print.width, print.height);
     pcasys::Features f;
     if (!pcasys::pcasys_features(raster, p, scratch[static_cast<size_t>(worker)], &f))
@@ -296,13 +291,12 @@ bool write_data(const pcasys::ClassifierData& data, const std::string& prefix, c
                                       data.classes.data(), static_cast<int>(data.classes.size()));
 }
 
-std::vector<Answer> classify_prints(const pcasys::ClassifierData& data, int count,
-                                    const std::vector<LabelledPrint>* prints, uint32_t seed, int threads) {
+std::vector<Answer> classify_prints(const pcasys::ClassifierData& data, int count, uint32_t seed, int threads) {
   const PcasysParams p = builtin();
   std::vector<Answer> answers(static_cast<size_t>(count));
   std::vector<pcasys::SegmenterScratch> scratch(static_cast<size_t>(threads));
   parallel_for(static_cast<size_t>(count), threads, [&](size_t i, int worker) {
-    const LabelledPrint print = print_at(prints, seed, static_cast<int>(i));
+    const LabelledPrint print = synthetic_print(seed, static_cast<int>(i));
     const pcasys::Raster8 raster = pcasys::padded_raster(print.pixels.data(), print.width, print.height);
     Answer& a = answers[i];
     a.truth = print.cls;
@@ -312,10 +306,9 @@ std::vector<Answer> classify_prints(const pcasys::ClassifierData& data, int coun
   return answers;
 }
 
-Confusion evaluate(const pcasys::ClassifierData& data, int count, const std::vector<LabelledPrint>* prints,
-                   uint32_t seed, int threads) {
+Confusion evaluate(const pcasys::ClassifierData& data, int count, uint32_t seed, int threads) {
   Confusion confusion(pcasys::kNumClasses, std::vector<int>(pcasys::kNumClasses + 1, 0));
-  for (const Answer& a : classify_prints(data, count, prints, seed, threads))
+  for (const Answer& a : classify_prints(data, count, seed, threads))
     ++confusion[a.truth][a.cls < 0 ? pcasys::kNumClasses : a.cls];
   return confusion;
 }
