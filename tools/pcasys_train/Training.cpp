@@ -17,9 +17,18 @@ namespace pcasys_train {
 
 namespace {
 
+PcasysParams builtin() {
+  PcasysParams p;
+  pcasys_parms_pnn(&p);
+  return p;
+}
+
+// The shape the classifier reads: the orientation array's length, the
+// features of a print (the transform's rows, the prototypes' columns) and
+// the prototype rows.
 constexpr int kLength = pcasys::kOrientationArrayLength;
-constexpr int kFeatures = 64;
-constexpr int kPrototypeRows = 24300;
+const int kFeatures = builtin().trnsfrm_nrows_use;
+const int kPrototypeRows = builtin().pnn.nprotos_use;
 constexpr float kFarAway = 1e4f;
 constexpr int kCovarianceSamples = 4000;
 constexpr int kScaleProbes = 1000;
@@ -54,12 +63,6 @@ constexpr struct {
 constexpr double kGoldenFraction = 0.6180339887498949;
 
 constexpr int kSizes[][2] = {{512, 480}, {500, 500}, {388, 374}, {260, 492}, {400, 400}};
-
-PcasysParams builtin() {
-  PcasysParams p;
-  pcasys_parms_pnn(&p);
-  return p;
-}
 
 // Indices spread evenly over 0..count-1, at most `limit` of them.
 std::vector<int> spread(int count, int limit) {
@@ -194,7 +197,7 @@ pcasys::ClassifierData train(const std::vector<std::vector<float>>& arrays, cons
   const PcasysParams p = builtin();
   const int count = static_cast<int>(arrays.size());
   if (count < 2 || count > kPrototypeRows || classes.size() != arrays.size())
-    throw std::runtime_error("training needs 2 to 24300 labelled prints");
+    throw std::runtime_error("training needs 2 to " + std::to_string(kPrototypeRows) + " labelled prints");
   const std::vector<std::vector<double>> axes = principal_axes(arrays, threads, &report->eigenvalues);
 
   // Features at unit scale, then the scale that minimises the leave-one-out
