@@ -17,9 +17,18 @@ namespace pcasys_train {
 
 namespace {
 
+PcasysParams builtin() {
+  PcasysParams p;
+  pcasys_parms_pnn(&p);
+  return p;
+}
+
+// The shape the classifier reads: the orientation array's length, the
+// features of a print (the transform's rows, the prototypes' columns) and
+// the prototype rows.
 constexpr int kLength = pcasys::kOrientationArrayLength;
-constexpr int kFeatures = 64;
-constexpr int kPrototypeRows = 24300;
+const int kFeatures = builtin().trnsfrm_nrows_use;
+const int kPrototypeRows = builtin().pnn.nprotos_use;
 constexpr float kFarAway = 1e4f;
 constexpr int kCovarianceSamples = 4000;
 constexpr int kScaleProbes = 1000;
@@ -54,16 +63,6 @@ constexpr struct {
 constexpr double kGoldenFraction = 0.6180339887498949;
 
 constexpr int kSizes[][2] = {{512, 480}, {500, 500}, {388, 374}, {260, 492}, {400, 400}};
-
-PcasysParams builtin() {
-  PcasysParams p;
-  pcasys_parms_pnn(&p);
-  return p;
-}
-
-LabelledPrint print_at(const std::vector<LabelledPrint>* prints, uint32_t seed, int i) {
-  return prints ? (*prints)[static_cast<size_t>(i)] : synthetic_print(seed, i);
-}
 
 // Indices spread evenly over 0..count-1, at most `limit` of them.
 std::vector<int> spread(int count, int limit) {
@@ -178,13 +177,12 @@ LabelledPrint synthetic_print(uint32_t seed, int index) {
 
 int synthetic_class(int index) { return class_of(index).cls; }
 
-std::vector<std::vector<float>> orientation_arrays(int count, const std::vector<LabelledPrint>* prints,
-                                                   uint32_t seed, int threads) {
+std::vector<std::vector<float>> orientation_arrays(int count, uint32_t seed, int threads) {
   const PcasysParams p = builtin();
   std::vector<std::vector<float>> arrays(static_cast<size_t>(count));
   std::vector<pcasys::SegmenterScratch> scratch(static_cast<size_t>(threads));
   parallel_for(static_cast<size_t>(count), threads, [&](size_t i, int worker) {
-    const LabelledPrint print = print_at(prints, seed, static_cast<int>(i));
+    const LabelledPrint print = synthetic_print(seed, static_cast<int>(i));
     const pcasys::Raster8 raster = pcasys::padded_raster(print.pixels.data(), print.width, print.height);
     pcasys::Features f;
     if (!pcasys::pcasys_features(raster, p, scratch[static_cast<size_t>(worker)], &f))
@@ -199,7 +197,7 @@ pcasys::ClassifierData train(const std::vector<std::vector<float>>& arrays, cons
   const PcasysParams p = builtin();
   const int count = static_cast<int>(arrays.size());
   if (count < 2 || count > kPrototypeRows || classes.size() != arrays.size())
-    throw std::runtime_error("training needs 2 to 24300 labelled prints");
+    throw std::runtime_error("training needs 2 to " + std::to_string(kPrototypeRows) + " labelled prints");
   const std::vector<std::vector<double>> axes = principal_axes(arrays, threads, &report->eigenvalues);
 
   // Features at unit scale, then the scale that minimises the leave-one-out
@@ -292,17 +290,16 @@ bool write_data(const pcasys::ClassifierData& data, const std::string& prefix, c
                                      data.transform.data(), text) &&
          pcasys::pcasys_matrix_write(prefix + p.prototypes_file, kPrototypeRows, kFeatures,
                                      data.prototypes.data(), text) &&
-         pcasys::pcasys_classes_write(prefix + p.classes_file, {"A", "L", "R", "S", "T", "W"},
+         pcasys::pcasys_classes_write(prefix + p.classes_file, pcasys::class_names(p.pnn.cls_str),
                                       data.classes.data(), static_cast<int>(data.classes.size()));
 }
 
-std::vector<Answer> classify_prints(const pcasys::ClassifierData& data, int count,
-                                    const std::vector<LabelledPrint>* prints, uint32_t seed, int threads) {
+std::vector<Answer> classify_prints(const pcasys::ClassifierData& data, int count, uint32_t seed, int threads) {
   const PcasysParams p = builtin();
   std::vector<Answer> answers(static_cast<size_t>(count));
   std::vector<pcasys::SegmenterScratch> scratch(static_cast<size_t>(threads));
   parallel_for(static_cast<size_t>(count), threads, [&](size_t i, int worker) {
-    const LabelledPrint print = print_at(prints, seed, static_cast<int>(i));
+    const LabelledPrint print = synthetic_print(seed, static_cast<int>(i));
     const pcasys::Raster8 raster = pcasys::padded_raster(print.pixels.data(), print.width, print.height);
     Answer& a = answers[i];
     a.truth = print.cls;
@@ -312,10 +309,9 @@ std::vector<Answer> classify_prints(const pcasys::ClassifierData& data, int coun
   return answers;
 }
 
-Confusion evaluate(const pcasys::ClassifierData& data, int count, const std::vector<LabelledPrint>* prints,
-                   uint32_t seed, int threads) {
+Confusion evaluate(const pcasys::ClassifierData& data, int count, uint32_t seed, int threads) {
   Confusion confusion(pcasys::kNumClasses, std::vector<int>(pcasys::kNumClasses + 1, 0));
-  for (const Answer& a : classify_prints(data, count, prints, seed, threads))
+  for (const Answer& a : classify_prints(data, count, seed, threads))
     ++confusion[a.truth][a.cls < 0 ? pcasys::kNumClasses : a.cls];
   return confusion;
 }

@@ -30,11 +30,9 @@ LabelledPrint synthetic_print(uint32_t seed, int index);
 // The class index of synthetic print `index`.
 int synthetic_class(int index);
 
-// The registered orientation arrays (1680 values each) of the prints, in
-// their order, computed on `threads` threads.
-std::vector<std::vector<float>> orientation_arrays(int count,
-                                                   const std::vector<LabelledPrint>* prints,
-                                                   uint32_t seed, int threads);
+// The registered orientation arrays (1680 values each) of synthetic prints
+// 0..count-1 of the seed, in their order, computed on `threads` threads.
+std::vector<std::vector<float>> orientation_arrays(int count, uint32_t seed, int threads);
 
 struct TrainingReport {
   std::vector<double> eigenvalues;  // largest first
@@ -56,21 +54,19 @@ pcasys::ClassifierData train(const std::vector<std::vector<float>>& arrays,
 bool write_data(const pcasys::ClassifierData& data, const std::string& prefix,
                 const std::string& description);
 
-// The classification of each print with the data, as the library classifies
-// a working image: its true class, the answer (-1 when classification
-// failed) and the answer's confidence.
+// The classification of synthetic prints 0..count-1 of the seed with the
+// data, as the library classifies a working image: each print's true class,
+// the answer (-1 when classification failed) and the answer's confidence.
 struct Answer {
   int truth = 0;
   int cls = -1;
   float confidence = 0;
 };
-std::vector<Answer> classify_prints(const pcasys::ClassifierData& data, int count,
-                                    const std::vector<LabelledPrint>* prints, uint32_t seed, int threads);
+std::vector<Answer> classify_prints(const pcasys::ClassifierData& data, int count, uint32_t seed, int threads);
 
 // Their confusion counts [true][answer]: six answer columns, and a seventh
 // for prints whose classification failed.
 using Confusion = std::vector<std::vector<int>>;
-Confusion evaluate(const pcasys::ClassifierData& data, int count, const std::vector<LabelledPrint>* prints,
-                   uint32_t seed, int threads);
+Confusion evaluate(const pcasys::ClassifierData& data, int count, uint32_t seed, int threads);
 
 }  // namespace pcasys_train

@@ -76,13 +76,13 @@ int run(const std::vector<std::string>& words) {
 
   std::vector<uint8_t> classes(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) classes[i] = static_cast<uint8_t>(pcasys_train::synthetic_class(i));
-  const auto arrays = pcasys_train::orientation_arrays(count, nullptr, seed, threads);
+  const auto arrays = pcasys_train::orientation_arrays(count, seed, threads);
   pcasys_train::TrainingReport report;
   const pcasys::ClassifierData data = pcasys_train::train(arrays, classes, threads, &report);
   const std::string description = "pcasys_train seed " + std::to_string(seed) + ", " + std::to_string(count) +
                                   " synthetic prints of the classes A L R T W at their shares among fingers";
   if (!pcasys_train::write_data(data, prefix, description)) return 1;
-  const auto confusion = pcasys_train::evaluate(data, heldOut, nullptr, seed + kHeldOutSeedOffset, threads);
+  const auto confusion = pcasys_train::evaluate(data, heldOut, seed + kHeldOutSeedOffset, threads);
   print_report(report, classes, confusion);
   return 0;
 }

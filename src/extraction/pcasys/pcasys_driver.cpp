@@ -19,7 +19,6 @@ constexpr size_t kMaxPrefix = 500;
 
 struct ClassifierState {
   bool initialised = false;
-  std::string prefix;
   PcasysParams parms{};
   pcasys::ClassifierData data;
   pcasys::Raster8 raster;  // grown, never shrunk, until the state is freed
@@ -39,6 +38,12 @@ std::mutex& state_mutex() {
   alignas(std::mutex) static unsigned char storage[sizeof(std::mutex)];
   static std::mutex* m = new (storage) std::mutex;
   return *m;
+}
+
+// The data prefix as it is glued before the file names: at most kMaxPrefix
+// characters, empty for none.
+std::string data_prefix(const char* dataPrefix) {
+  return dataPrefix ? std::string(dataPrefix, strnlen(dataPrefix, kMaxPrefix)) : std::string();
 }
 
 int init_locked(PcasysParams* parms, const std::string& prefix) {
@@ -83,16 +88,13 @@ int pcasys_classifier_init(const char* dataPrefix) {
   ClassifierState& s = state();
   if (s.initialised) return 0;
   try {
-    s.data = pcasys::ClassifierData();
-    s.prefix.assign(dataPrefix ? dataPrefix : "", dataPrefix ? strnlen(dataPrefix, kMaxPrefix) : 0);
-    const int loaded = init_locked(&s.parms, s.prefix);
+    const int loaded = init_locked(&s.parms, data_prefix(dataPrefix));
     if (loaded < 0) {
       free_locked();
       return loaded;
     }
     s.parms.pnn.trnsfrm_rws = s.data.transformRows;
     s.parms.pnn.trnsfrm_cls = s.data.transformCols;
-    s.raster = pcasys::Raster8();
     s.initialised = true;
     return 0;
   } catch (const std::bad_alloc&) {
@@ -127,8 +129,7 @@ int pcasys_init(PcasysParams* parms, const char* dataPrefix) {
   std::lock_guard<std::mutex> lock(state_mutex());
   // A failed load leaves no data behind, so the classifier is unloaded too.
   try {
-    const int loaded = init_locked(parms, std::string(dataPrefix ? dataPrefix : "",
-                                                      dataPrefix ? strnlen(dataPrefix, kMaxPrefix) : 0));
+    const int loaded = init_locked(parms, data_prefix(dataPrefix));
     if (loaded < 0) free_locked();
     return loaded;
   } catch (const std::bad_alloc&) {

@@ -14,11 +14,20 @@ namespace pcasys {
 
 namespace {
 
+// The matrix header: the magic, then four little-endian uint32 words at these
+// offsets; the description and the values follow it.
 constexpr char kMatrixMagic[8] = {'P', 'C', 'A', 'M', 'A', 'T', '1', '\n'};
-constexpr uint32_t kMatrixVersion = 1;
+constexpr size_t kVersionAt = 8;
+constexpr size_t kRowsAt = 12;
+constexpr size_t kColsAt = 16;
+constexpr size_t kDescriptionLengthAt = 20;
 constexpr size_t kMatrixHeaderSize = 24;
+constexpr uint32_t kMatrixVersion = 1;
 constexpr uint32_t kMaxDescription = 65536;
+// The class file's magic line and the keywords of its next two lines.
 constexpr char kClassesMagic[] = "PCACLS1";
+constexpr char kNamesKeyword[] = "names";
+constexpr char kCountKeyword[] = "count";
 constexpr size_t kMaxLine = 4096;
 constexpr int kMaxNames = 255;
 
@@ -91,8 +100,8 @@ bool read_matrix_header(std::istream& in, const std::string& name, MatrixHeader*
     return fail(reader, "header is short", name);
   if (std::memcmp(b, kMatrixMagic, sizeof kMatrixMagic) != 0)
     return fail(reader, "not a PCAMAT1 matrix file", name);
-  if (le32(b + 8) != kMatrixVersion) return fail(reader, "format version is not 1", name);
-  const uint32_t rows = le32(b + 12), cols = le32(b + 16), d = le32(b + 20);
+  if (le32(b + kVersionAt) != kMatrixVersion) return fail(reader, "format version is not 1", name);
+  const uint32_t rows = le32(b + kRowsAt), cols = le32(b + kColsAt), d = le32(b + kDescriptionLengthAt);
   if (rows == 0 || cols == 0) return fail(reader, "a dimension is zero", name);
   if (d > kMaxDescription) return fail(reader, "description is longer than 65536 bytes", name);
   // 24 + d + 4 rows cols bytes, checked without forming the product.
@@ -147,12 +156,12 @@ bool read_classes(std::istream& in, const std::string& name, int n, std::vector<
   if (read_line(in, &line) != Line::kOk) return fail(reader, "names line is missing", name);
   std::vector<std::string> t = tokens(line);
   long count = 0;
-  if (t.size() < 2 || t[0] != "names" || !parse_count(t[1], kMaxNames, &count) || count < 1 ||
+  if (t.size() < 2 || t[0] != kNamesKeyword || !parse_count(t[1], kMaxNames, &count) || count < 1 ||
       t.size() != static_cast<size_t>(count) + 2)
     return fail(reader, "names line is not \"names N\" with N names, N 1..255", name);
   std::vector<std::string> table(t.begin() + 2, t.end());
   long entries = 0;
-  if (read_line(in, &line) != Line::kOk || (t = tokens(line)).size() != 2 || t[0] != "count" ||
+  if (read_line(in, &line) != Line::kOk || (t = tokens(line)).size() != 2 || t[0] != kCountKeyword ||
       !parse_count(t[1], 2147483647L, &entries))
     return fail(reader, "count line is not \"count M\"", name);
   if (n < 0 || entries < n) return fail(reader, "the file holds fewer entries than are read", name);
@@ -202,10 +211,10 @@ bool pcasys_matrix_write(const std::string& name, int rows, int cols, const floa
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
   unsigned char header[kMatrixHeaderSize];
   std::memcpy(header, kMatrixMagic, sizeof kMatrixMagic);
-  put_le32(header + 8, kMatrixVersion);
-  put_le32(header + 12, static_cast<uint32_t>(rows));
-  put_le32(header + 16, static_cast<uint32_t>(cols));
-  put_le32(header + 20, static_cast<uint32_t>(description.size()));
+  put_le32(header + kVersionAt, kMatrixVersion);
+  put_le32(header + kRowsAt, static_cast<uint32_t>(rows));
+  put_le32(header + kColsAt, static_cast<uint32_t>(cols));
+  put_le32(header + kDescriptionLengthAt, static_cast<uint32_t>(description.size()));
   out.write(reinterpret_cast<const char*>(header), sizeof header);
   out.write(description.data(), static_cast<std::streamsize>(description.size()));
   std::vector<unsigned char> row(static_cast<size_t>(cols) * 4);
@@ -227,12 +236,18 @@ bool pcasys_classes_write(const std::string& name, const std::vector<std::string
   if (names.empty() || names.size() > kMaxNames || count < 0)
     return fail(writer, "name table or count out of range", name);
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out << kClassesMagic << "\nnames " << names.size();
+  out << kClassesMagic << '\n' << kNamesKeyword << ' ' << names.size();
   for (const std::string& n : names) out << ' ' << n;
-  out << "\ncount " << count << '\n';
+  out << '\n' << kCountKeyword << ' ' << count << '\n';
   for (int i = 0; i < count; ++i) out << static_cast<int>(classes[i]) << '\n';
   out.close();
   return out ? true : fail(writer, "file cannot be written", name);
+}
+
+std::vector<std::string> class_names(const char* letters) {
+  std::vector<std::string> names;
+  for (const char* c = letters; *c; ++c) names.emplace_back(1, *c);
+  return names;
 }
 
 bool load_classifier_data(const PcasysParams& parms, const std::string& prefix, ClassifierData* data) {
@@ -269,12 +284,7 @@ bool load_classifier_data(const PcasysParams& parms, const std::string& prefix, 
   if (!pcasys_matrix_read(prototypesName, parms.pnn.nprotos_use, parms.pnn.nfeats_use, &loaded.prototypes) ||
       !pcasys_classes_read(classesName, parms.pnn.nprotos_use, &loaded.classes, &names))
     return false;
-  if (static_cast<int>(names.size()) != parms.pnn.nclasses ||
-      std::string(parms.pnn.cls_str) != [&] {
-        std::string letters;
-        for (const std::string& n : names) letters += n;
-        return letters;
-      }()) {
+  if (static_cast<int>(names.size()) != parms.pnn.nclasses || names != class_names(parms.pnn.cls_str)) {
     fatalerr("pcasys_init", "class names differ from A L R S T W", classesName.c_str());
     return false;
   }

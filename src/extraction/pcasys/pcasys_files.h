@@ -41,6 +41,10 @@ bool read_matrix(std::istream& in, const std::string& name, int rows, int cols,
 bool read_classes(std::istream& in, const std::string& name, int n, std::vector<uint8_t>* out,
                   std::vector<std::string>* names);
 
+// The class file's name table for a class string: one name per letter, so
+// "ALRSTW" gives A L R S T W.
+std::vector<std::string> class_names(const char* letters);
+
 // What the network reads from the three files.
 struct ClassifierData {
   std::vector<float> transform;  // trnsfrm_nrows_use rows of transformCols

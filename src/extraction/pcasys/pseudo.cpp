@@ -13,8 +13,6 @@ namespace pcasys {
 
 namespace {
 
-constexpr double kDegrees = 180.0 / kPi;
-
 double wrap360(double a) {
   a = std::fmod(a, 360.0);
   return a < 0 ? a + 360.0 : a;
@@ -56,8 +54,8 @@ Field prepare(const ForegroundMap& foreground, const VectorField& fine, const Pc
     }
   }
   const double own = p.smooth_cwt, each = (1 - p.smooth_cwt) / 4;
+  std::vector<double> sx(x.size()), sy(y.size());  // every cell rewritten on each pass
   for (int pass = 0; pass < p.nsmooth; ++pass) {
-    std::vector<double> sx(x.size()), sy(y.size());
     for (int r = 0; r < rows; ++r) {
       for (int c = 0; c < cols; ++c) {
         const size_t i = fine.index(r, c);
@@ -84,14 +82,14 @@ Field prepare(const ForegroundMap& foreground, const VectorField& fine, const Pc
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
       const size_t i = f.index(r, c);
-      double q = std::atan2(y[i], x[i]) / 2 * kDegrees;
+      double q = std::atan2(y[i], x[i]) / 2 * kDegreesPerRadian;
       if (q < 0) q += 180;
       if (q >= 180) q -= 180;
       f.q[i] = q;
       f.good[i] = x[i] * x[i] + y[i] * y[i] >= p.slthresh1 && foreground_under(fg, r, c);
       // Rows grow downward, so "counter-clockwise on the screen" is -sin.
-      f.du[i] = p.stepsize * std::cos(q / kDegrees);
-      f.dv[i] = p.stepsize * -std::sin(q / kDegrees);
+      f.du[i] = p.stepsize * std::cos(q / kDegreesPerRadian);
+      f.dv[i] = p.stepsize * -std::sin(q / kDegreesPerRadian);
     }
   }
   return f;
@@ -99,14 +97,14 @@ Field prepare(const ForegroundMap& foreground, const VectorField& fine, const Pc
 
 int round_away(double v) { return static_cast<int>(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5)); }
 
-// Traces from (r0, c0) in one sense; the first entry is the start heading
-// with no turn. A step is recorded when it enters a new cell.
-std::vector<Step> trace(const Field& f, int r0, int c0, int sense, const PcasysParams::Pseudo& p) {
-  std::vector<Step> steps;
+// Traces from (r0, c0) in one sense into *steps; the first entry is the
+// start heading with no turn. A step is recorded when it enters a new cell.
+void trace(const Field& f, int r0, int c0, int sense, const PcasysParams::Pseudo& p, std::vector<Step>* steps) {
+  steps->clear();
   size_t cell = f.index(r0, c0);
   double q = f.q[cell];
   double heading = wrap360(q + (sense < 0 ? 180 : 0));
-  steps.push_back({0, heading});
+  steps->push_back({0, heading});
   double col = c0 + 0.5 * sense * f.du[cell], row = r0 + 0.5 * sense * f.dv[cell];
   for (int n = 0; n < p.maxsteps_eachdir; ++n) {
     const int c = round_away(col), r = round_away(row);
@@ -123,14 +121,13 @@ std::vector<Step> trace(const Field& f, int r0, int c0, int sense, const PcasysP
       }
       if (std::fabs(turn) > p.maxturn) break;
       heading = wrap360(heading + turn);
-      steps.push_back({turn, heading});
+      steps->push_back({turn, heading});
       cell = next;
       q = f.q[next];
     }
     col += sense * f.du[cell];
     row += sense * f.dv[cell];
   }
-  return steps;
 }
 
 bool rightward(double h) { return h < 90 || h > 270; }
@@ -179,12 +176,13 @@ int pseudo(const ForegroundMap& foreground, const VectorField& fine, const Pcasy
     return -1;
   }
   const Field f = prepare(foreground, fine, p);
-  std::vector<Step> path;
+  // Reused for every start cell.
+  std::vector<Step> forward, backward, path;
   for (int r = p.initi_s; r <= p.initi_e; ++r) {
     for (int c = p.initj_s; c <= p.initj_e; ++c) {
       if (!f.good[f.index(r, c)]) continue;
-      const std::vector<Step> forward = trace(f, r, c, 1, p);
-      const std::vector<Step> backward = trace(f, r, c, -1, p);
+      trace(f, r, c, 1, p, &forward);
+      trace(f, r, c, -1, p, &backward);
       // The forward trace walked back to the start, then the backward trace:
       // a reversed step turns the other way and heads the other way, and
       // its turn leads to the heading the forward trace had before it.

@@ -14,8 +14,6 @@ namespace pcasys {
 
 namespace {
 
-constexpr double kDegrees = 180.0 / kPi;
-
 // Squared length a square's vector needs for its angle to count in the core
 // search: noise and background give short vectors with random angles, and
 // their junctions would otherwise pass for cores.
@@ -42,7 +40,7 @@ CorePoint r92a(const VectorField& average, const PcasysParams::R92a& p) {
     if (x * x + y * y < p.discard_thresh) continue;
     defined[i] = 1;
     strong[i] = x * x + y * y >= kCoreCellStrength;
-    angle[i] = std::atan2(y, x) / 2 * kDegrees;  // (-90, 90]
+    angle[i] = std::atan2(y, x) / 2 * kDegreesPerRadian;  // (-90, 90]
   }
   auto at = [&](int r, int c) { return static_cast<size_t>(r) * cols + c; };
 

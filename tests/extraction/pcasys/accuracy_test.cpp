@@ -29,7 +29,7 @@ class SyntheticAccuracy : public testing::Test {
     const int count = kPrints;
     classes_ = new std::vector<uint8_t>(count);
     for (int i = 0; i < count; ++i) (*classes_)[i] = static_cast<uint8_t>(pcasys_train::synthetic_class(i));
-    const auto arrays = pcasys_train::orientation_arrays(count, nullptr, kTrainingSeed, worker_threads());
+    const auto arrays = pcasys_train::orientation_arrays(count, kTrainingSeed, worker_threads());
     pcasys_train::TrainingReport report;
     data_ = new pcasys::ClassifierData(pcasys_train::train(arrays, *classes_, worker_threads(), &report));
   }
@@ -44,7 +44,7 @@ pcasys::ClassifierData* SyntheticAccuracy::data_ = nullptr;
 std::vector<uint8_t>* SyntheticAccuracy::classes_ = nullptr;
 
 TEST_F(SyntheticAccuracy, HeldOutPrintsAreMostlyRight) {
-  const auto confusion = pcasys_train::evaluate(*data_, kPrints, nullptr, kHeldOutSeed, worker_threads());
+  const auto confusion = pcasys_train::evaluate(*data_, kPrints, kHeldOutSeed, worker_threads());
   int right = 0, total = 0;
   for (int t = 0; t < 6; ++t) {
     for (int a = 0; a < 7; ++a) total += confusion[t][a];
@@ -59,7 +59,7 @@ TEST_F(SyntheticAccuracy, HeldOutPrintsAreMostlyRight) {
 // The network's confidence means something: its wrong answers are, on the
 // whole, the uncertain ones, and most of its answers are sure.
 TEST_F(SyntheticAccuracy, WrongAnswersAreTheUncertainOnes) {
-  const auto answers = pcasys_train::classify_prints(*data_, kPrints, nullptr, kHeldOutSeed, worker_threads());
+  const auto answers = pcasys_train::classify_prints(*data_, kPrints, kHeldOutSeed, worker_threads());
   double rightConfidence = 0, wrongConfidence = 0;
   int right = 0, wrong = 0, sure = 0;
   for (const pcasys_train::Answer& a : answers) {
@@ -106,8 +106,8 @@ TEST(SyntheticTraining, IsDeterministic) {
   std::vector<uint8_t> classes(count);
   for (int i = 0; i < count; ++i) classes[i] = static_cast<uint8_t>(pcasys_train::synthetic_class(i));
   pcasys_train::TrainingReport r1, r2;
-  const auto one = pcasys_train::train(pcasys_train::orientation_arrays(count, nullptr, 3, 1), classes, 1, &r1);
-  const auto two = pcasys_train::train(pcasys_train::orientation_arrays(count, nullptr, 3, 4), classes, 4, &r2);
+  const auto one = pcasys_train::train(pcasys_train::orientation_arrays(count, 3, 1), classes, 1, &r1);
+  const auto two = pcasys_train::train(pcasys_train::orientation_arrays(count, 3, 4), classes, 4, &r2);
   EXPECT_EQ(one.transform, two.transform);
   EXPECT_EQ(one.prototypes, two.prototypes);
   EXPECT_EQ(one.classes, two.classes);

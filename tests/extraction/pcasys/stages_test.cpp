@@ -9,13 +9,12 @@
 #include "extraction/pcasys/pcasys_stages.h"
 #include "support/image_correlation.h"
 #include "support/synthetic_print.h"
+#include "templates/GeometryMath.h"
 
 namespace {
 
 using pcasys::Raster8;
 using pcasys::VectorField;
-
-constexpr double kPi = 3.14159265358979323846;
 
 PcasysParams builtin() {
   PcasysParams p;
