@@ -490,10 +490,10 @@ int cmatch_run(const LinkIndex& index, MinutiaeSet& first, MinutiaeSet& second,
   if (!has_minutiae_and_links(first) || !has_minutiae_and_links(second)) return 0;
   auto list = std::make_unique<LinkPairList>();
   if (!mset_link_angles(second) || !cmatch_candidate_pairs(*list, first, second, index)) return 0;
-  const std::unique_ptr<GeoTables> trig = geo_build_trig_table();
+  const GeoTables& trig = geo_shared_trig_table();
   RotationHistogram histogram;
   cmatch_rotation_peaks(histogram, *list, kIndexPeaks, kIndexThreshold);
-  const int score = run_peak_slots(*list, histogram.peaks, kIndexThreshold, first, second, params, *trig, result);
+  const int score = run_peak_slots(*list, histogram.peaks, kIndexThreshold, first, second, params, trig, result);
   candidates = std::move(list);
   return score;
 }
