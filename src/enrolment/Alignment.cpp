@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "enrolment/FixedTurn.h"
+#include "enrolment/Truncation.h"
 #include "templates/GeometryMath.h"
 
 namespace enrol {
@@ -69,14 +70,6 @@ FloatMatrixPtr point_matrix(float x, float y) {
   point->at(0, 0) = x;
   point->at(1, 0) = y;
   return point;
-}
-
-// Truncation toward zero held within [low, high]; NaN gives low.
-template <typename T>
-T truncate_within(double value, T low, T high) {
-  if (!(value > low)) return low;
-  if (value >= high) return high;
-  return static_cast<T>(value);
 }
 
 int16_t truncate_to_int16(double value) {

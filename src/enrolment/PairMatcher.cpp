@@ -10,6 +10,7 @@
 #include "enrolment/MinutiaLinks.h"
 #include "enrolment/PairGraph.h"
 #include "enrolment/PairMatcherSteps.h"
+#include "enrolment/Truncation.h"
 
 namespace enrol {
 
@@ -95,10 +96,7 @@ void for_angle_bins(int centre, int tolerance, Visit visit) {
 }
 
 // The integer bins a float tolerance truncates to, within what any index can use.
-int truncated_bins(float tolerance) {
-  if (!(tolerance > -1000.0f && tolerance < 1000.0f)) return tolerance > 0 ? 1000 : -1000;
-  return static_cast<int>(tolerance);
-}
+int truncated_bins(float tolerance) { return truncate_within(tolerance, -1000, 1000); }
 
 int windowed(const RotationHistogram& h, int i) {
   const auto& b = h.bins;

@@ -10,6 +10,7 @@
 #include "enrolment/MinutiaLinks.h"
 #include "enrolment/PairMatcher.h"
 #include "enrolment/PairMatcherSteps.h"
+#include "enrolment/Truncation.h"
 
 namespace enrol {
 
@@ -31,10 +32,7 @@ struct LinkDifferences {
 };
 
 // Truncation of a float toward zero, held within int.
-int truncated(float v) {
-  if (!(v > -1e9f && v < 1e9f)) return v > 0 ? 1000000000 : -1000000000;
-  return static_cast<int>(v);
-}
+int truncated(float v) { return truncate_within(v, -1000000000, 1000000000); }
 
 float quadratic(int delta, int zero) {
   if (zero == 0) return delta == 0 ? 1.0f : kLowestQuadraticSimilarity;
