@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "enrolment/FixedTurn.h"
+#include "enrolment/Truncation.h"
 #include "templates/GeometryMath.h"
 
 namespace enrol {
@@ -69,14 +70,6 @@ FloatMatrixPtr point_matrix(float x, float y) {
   point->at(0, 0) = x;
   point->at(1, 0) = y;
   return point;
-}
-
-// Truncation toward zero held within [low, high]; NaN gives low.
-template <typename T>
-T truncate_within(double value, T low, T high) {
-  if (!(value > low)) return low;
-  if (value >= high) return high;
-  return static_cast<T>(value);
 }
 
 int16_t truncate_to_int16(double value) {
@@ -358,6 +351,16 @@ int point_in_polygon(const std::vector<PackedPos>& polygon, int x, int y) {
   return inside;
 }
 
+void mark_inside_hulls(MinutiaeSet& c, MinutiaeSet& a) {
+  const std::vector<PackedPos> hullC = mset_hull(c), hullA = mset_hull(a);
+  for (MinutiaeSet* set : {&c, &a}) {
+    for (uint32_t i = 0; i < set->minutiaCount; ++i) {
+      Minutia& m = set->minutiae[i];
+      m.inside = point_in_polygon(hullC, m.x, m.y) && point_in_polygon(hullA, m.x, m.y);
+    }
+  }
+}
+
 double polygon_area(const std::vector<PackedPos>& polygon) {
   const size_t n = polygon.size();
   int64_t twice = 0;
@@ -435,14 +438,10 @@ int fusion_overlap_score(const MinutiaeSet& first, const MinutiaeSet& second, Pa
   const int pairs = fusion_pair_minutiae(*aligned, *other, kOverlapPairLimit, result, cIndices, aIndices);
   std::vector<uint8_t> pairedC(aligned->minutiaCount, 0);
   for (int i : cIndices) pairedC[i] = 1;
-  const std::vector<PackedPos> hullC = mset_hull(*aligned), hullA = mset_hull(*other);
-  auto inside_both = [&](const Minutia& m) {
-    return point_in_polygon(hullC, m.x, m.y) && point_in_polygon(hullA, m.x, m.y);
-  };
+  mark_inside_hulls(*aligned, *other);
   int unpaired = 0;
-  for (uint32_t i = 0; i < aligned->minutiaCount; ++i) unpaired += !pairedC[i] && inside_both(aligned->minutiae[i]);
-  for (uint32_t j = 0; j < other->minutiaCount; ++j)
-    unpaired += !other->minutiae[j].matched && inside_both(other->minutiae[j]);
+  for (uint32_t i = 0; i < aligned->minutiaCount; ++i) unpaired += !pairedC[i] && aligned->minutiae[i].inside;
+  for (uint32_t j = 0; j < other->minutiaCount; ++j) unpaired += !other->minutiae[j].matched && other->minutiae[j].inside;
   return 2 * pairs - unpaired;
 }
 

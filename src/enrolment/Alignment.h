@@ -128,6 +128,10 @@ std::vector<PackedPos> mset_hull(const MinutiaeSet& set);
 // Crossing-number test, half-open in y: 1 inside, 0 outside.
 int point_in_polygon(const std::vector<PackedPos>& polygon, int x, int y);
 
+// Sets `inside` of every minutia of both records to whether it lies in both
+// records' hulls (point_in_polygon of each mset_hull).
+void mark_inside_hulls(MinutiaeSet& c, MinutiaeSet& a);
+
 // Absolute shoelace area (indices taken modulo the count).
 double polygon_area(const std::vector<PackedPos>& polygon);
 

@@ -17,10 +17,6 @@ namespace enrol {
 
 namespace {
 
-constexpr size_t kFormatOneHeaderBytes = 6;
-constexpr size_t kFormatOneMinutiaBytes = 7;
-constexpr size_t kFormatOneLinkBytes = 2;
-
 int16_t shifted(int value, int by) {
   return static_cast<int16_t>(std::clamp(value + by, int{std::numeric_limits<int16_t>::min()},
                                          int{std::numeric_limits<int16_t>::max()}));
@@ -105,8 +101,8 @@ bool fit_fused_record(MinutiaeSet& set, const FusedRecordLimits& limits) {
   mset_bounds(set);
   if (set.minutiaCount != before) fusion_link_fused_record(set);
   if (set.minutiaCount < 2) return false;
-  const size_t fixed = kFormatOneHeaderBytes + kFormatOneMinutiaBytes * set.minutiaCount;
-  const size_t linkRoom = limits.maxBytes > fixed ? (limits.maxBytes - fixed) / kFormatOneLinkBytes : 0;
+  const size_t fixed = mset_v1_length(set.minutiaCount, 0);
+  const size_t linkRoom = limits.maxBytes > fixed ? (limits.maxBytes - fixed) / kV1LinkBytes : 0;
   // Links are sorted by length: the longest go first.
   set.linkCount = static_cast<uint32_t>(std::min<size_t>(set.linkCount, linkRoom));
   return true;

@@ -20,6 +20,7 @@
 #include "enrolment/EnrollmentSetBase.h"
 #include "enrolment/GeoTables.h"
 #include "enrolment/MinutiaeSet.h"
+#include "enrolment/MinutiaeSetFormats.h"
 
 namespace enrol {
 
@@ -31,7 +32,7 @@ constexpr int kMinSampleQuality = 10;
 constexpr int kSampleFrameSide = 500;
 constexpr size_t kFusedRecordBytes = 10000;
 // Format 1 counts minutiae and link ends in one byte.
-constexpr uint32_t kMaxWrittenMinutiae = 255;
+constexpr uint32_t kMaxWrittenMinutiae = kV1MaxMinutiae;
 
 // What a written fused record holds to.
 struct FusedRecordLimits {

@@ -42,17 +42,6 @@ Minutia averaged(const Minutia& c, const Minutia& a) {
   return m;
 }
 
-// Marks the minutiae of both records that lie inside both hulls.
-void mark_inside_hulls(MinutiaeSet& c, MinutiaeSet& a) {
-  const std::vector<PackedPos> hullC = mset_hull(c), hullA = mset_hull(a);
-  for (MinutiaeSet* set : {&c, &a}) {
-    for (uint32_t i = 0; i < set->minutiaCount; ++i) {
-      Minutia& m = set->minutiae[i];
-      m.inside = point_in_polygon(hullC, m.x, m.y) && point_in_polygon(hullA, m.x, m.y);
-    }
-  }
-}
-
 // Adds the minutiae of a record that no pair took, the overlap counted in.
 void add_unpaired(MinutiaeSet& into, MinutiaeSet& from) {
   for (uint32_t i = 0; i < from.minutiaCount; ++i) {

@@ -27,6 +27,11 @@ std::unique_ptr<GeoTables> geo_build_trig_table() {
   return tables;
 }
 
+const GeoTables& geo_shared_trig_table() {
+  static const std::unique_ptr<GeoTables> tables = geo_build_trig_table();
+  return *tables;
+}
+
 void geo_build_distance_table(GeoTables& tables) {
   for (int i = 0; i < kGeoTableSide; ++i)
     for (int j = 0; j < kGeoTableSide; ++j)

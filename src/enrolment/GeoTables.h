@@ -14,8 +14,8 @@ constexpr double kDegreesPerRadian = 57.295827;
 constexpr int kGeoTableSide = 100;
 
 // Lookup tables that make link geometry cheap: built once per enrolment set
-// and read by the format readers. The matcher keeps blocks of its own holding
-// only the trigonometric tables.
+// and read by the format readers. The matcher reads a block holding only the
+// trigonometric tables, built once per process (geo_shared_trig_table).
 struct GeoTables {
   bool built = false;                      // all three tables are filled
   std::array<double, 360> sine{};          // sin(d degrees), d = 0..359
@@ -28,6 +28,9 @@ struct GeoTables {
 
 // A new block with the sine and cosine tables filled.
 std::unique_ptr<GeoTables> geo_build_trig_table();
+// A block with the sine and cosine tables filled, built on first use and
+// shared, read-only, by every thread.
+const GeoTables& geo_shared_trig_table();
 void geo_build_distance_table(GeoTables& tables);
 // Fills the angle table and marks the block built.
 void geo_build_angle_table(GeoTables& tables);

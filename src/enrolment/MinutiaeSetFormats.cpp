@@ -8,6 +8,7 @@
 #include "enrolment/MinutiaLinks.h"
 #include "templates/ByteCursor.h"
 #include "templates/FmrByteOrder.h"
+#include "templates/FmrLayout.h"
 #include "templates/OwnFormatTag.h"
 #include "templates/OwnRecordFields.h"
 #include "templates/RecordCaps.h"
@@ -19,20 +20,25 @@ namespace {
 
 constexpr uint8_t kVersion1 = 1;
 constexpr uint8_t kVersion4 = 4;
-constexpr size_t kV1Header = 4;  // tag, version, minutia count
-constexpr size_t kV1MinutiaBytes = 7;
-constexpr size_t kV1LinkBytes = 2;
-constexpr uint32_t kV1MaxMinutiae = 255;
 constexpr size_t kV4MinutiaBytes = 10;
 constexpr size_t kV4LinkBytes = 5;
 
-constexpr uint8_t kFmrMagic[8] = {'F', 'M', 'R', 0, ' ', '2', '0', 0};
-constexpr size_t kFmrHeader = 30;
-constexpr size_t kFmrMinutiaBytes = 6;
-constexpr size_t kFmrTrailer = 2;  // length of the (empty) extended data
 constexpr uint32_t kFmrMaxMinutiae = 255;
-constexpr uint16_t kFmrPixelsPerCentimetre = 197;
 constexpr uint8_t kFmrMaxAngleByte = 179;
+// The single view's header follows the record header: finger position,
+// impression, quality, minutia count.
+const size_t kFmrViewAt = fmr_header_size(FmrStandard::Ansi2004);
+const size_t kFmrMinutiaeAt = kFmrViewAt + kFmrViewHeaderSize;
+
+void put_ansi_field(uint8_t* buffer, FmrField field, uint32_t value) {
+  const FmrFieldSpan span = fmr_field(FmrStandard::Ansi2004, field);
+  fmr_put_be(buffer + span.offset, value, span.width);
+}
+
+bool has_ansi_magic(const uint8_t* buffer) {
+  return std::memcmp(buffer + fmr_field(FmrStandard::Ansi2004, FmrField::Magic).offset, kFmrMagic, 4) == 0 &&
+         std::memcmp(buffer + fmr_field(FmrStandard::Ansi2004, FmrField::Version).offset, kFmrVersion, 4) == 0;
+}
 
 bool valid_direction(int direction) { return direction >= 0 && direction <= 359; }
 
@@ -212,7 +218,7 @@ bool mset_write_v1(const MinutiaeSet& set, std::vector<uint8_t>& out) {
   out.clear();
   if (!expressible_in_v1(set)) return false;
   const uint32_t n = set.minutiaCount, m = set.linkCount;
-  out.resize(kV1Header + kV1MinutiaBytes * n + 2 + kV1LinkBytes * m);
+  out.resize(mset_v1_length(n, m));
   ByteWriter w(out.data(), out.size());
   w.u16(kOwnFormatTag);
   w.u8(kVersion1);
@@ -234,56 +240,55 @@ bool mset_write_by_type(const MinutiaeSet& set, int type, std::vector<uint8_t>& 
 
 bool mset_write_fmr(const MinutiaeSet& set, uint8_t* buffer, size_t& size) {
   const uint32_t n = set.minutiaCount;
-  const size_t need = kFmrHeader + kFmrMinutiaBytes * n + kFmrTrailer;
+  const size_t need = kFmrMinutiaeAt + kFmrMinutiaSize * n + kFmrExtLengthSize;
   if (buffer == nullptr || n > kFmrMaxMinutiae || size < need) return false;
-  std::memcpy(buffer, kFmrMagic, sizeof kFmrMagic);
-  fmr_put_be(buffer + 8, static_cast<uint32_t>(need), 2);
-  fmr_put_be(buffer + 10, 0, 4);  // product identifier
-  fmr_put_be(buffer + 14, 0, 2);  // capture equipment
-  fmr_put_be(buffer + 16, set.width, 2);
-  fmr_put_be(buffer + 18, set.height, 2);
-  fmr_put_be(buffer + 20, kFmrPixelsPerCentimetre, 2);
-  fmr_put_be(buffer + 22, kFmrPixelsPerCentimetre, 2);
-  buffer[24] = 1;  // views
-  buffer[25] = 0;
-  buffer[26] = set.fingerPosition;
-  buffer[27] = set.impressionType;
-  buffer[28] = static_cast<uint8_t>(set.quality);
-  buffer[29] = static_cast<uint8_t>(n);
-  uint8_t* at = buffer + kFmrHeader;
-  for (uint32_t i = 0; i < n; ++i, at += kFmrMinutiaBytes) {
+  std::memcpy(buffer + fmr_field(FmrStandard::Ansi2004, FmrField::Magic).offset, kFmrMagic, 4);
+  std::memcpy(buffer + fmr_field(FmrStandard::Ansi2004, FmrField::Version).offset, kFmrVersion, 4);
+  put_ansi_field(buffer, FmrField::RecordLength, static_cast<uint32_t>(need));
+  put_ansi_field(buffer, FmrField::ProductId, 0);
+  put_ansi_field(buffer, FmrField::Equipment, 0);
+  put_ansi_field(buffer, FmrField::Width, set.width);
+  put_ansi_field(buffer, FmrField::Height, set.height);
+  put_ansi_field(buffer, FmrField::XResolution, kFmrResolution500Dpi);
+  put_ansi_field(buffer, FmrField::YResolution, kFmrResolution500Dpi);
+  put_ansi_field(buffer, FmrField::ViewCount, 1);
+  put_ansi_field(buffer, FmrField::Reserved, 0);
+  uint8_t* view = buffer + kFmrViewAt;
+  view[0] = set.fingerPosition;
+  view[1] = set.impressionType;
+  view[2] = static_cast<uint8_t>(set.quality);
+  view[3] = static_cast<uint8_t>(n);
+  uint8_t* at = buffer + kFmrMinutiaeAt;
+  for (uint32_t i = 0; i < n; ++i, at += kFmrMinutiaSize) {
     const Minutia& m = set.minutiae[i];
-    fmr_put_be(at, static_cast<uint32_t>((m.type & 3) << 14 | (m.x & 0x3FFF)), 2);
-    fmr_put_be(at + 2, static_cast<uint32_t>(m.y & 0x3FFF), 2);
-    at[4] = static_cast<uint8_t>(m.direction / 2);
-    at[5] = m.quality;
+    fmr_encode_minutia({m.type, static_cast<uint16_t>(m.x), static_cast<uint16_t>(m.y),
+                        static_cast<uint8_t>(m.direction / 2), m.quality},
+                       at);
   }
-  fmr_put_be(at, 0, 2);
+  fmr_put_be(at, 0, kFmrExtLengthSize);
   size = need;
   return true;
 }
 
 std::unique_ptr<MinutiaeSet> mset_read_fmr(const uint8_t* buffer, size_t length) {
-  if (buffer == nullptr || length < kFmrHeader || std::memcmp(buffer, kFmrMagic, sizeof kFmrMagic) != 0)
-    return nullptr;
+  if (buffer == nullptr || length < kFmrMinutiaeAt || !has_ansi_magic(buffer)) return nullptr;
+  const uint8_t quality = buffer[kFmrViewAt + 2], n = buffer[kFmrViewAt + 3];
   ByteReader r(buffer, length);
-  uint8_t quality = 0, n = 0;
-  // Magic, length, product, equipment, size, resolutions; views, reserved,
-  // finger position, impression.
-  if (!r.skip(24) || !r.skip(4) || !r.u8(quality) || !r.u8(n)) return nullptr;
+  r.skip(kFmrMinutiaeAt);
   auto set = std::make_unique<MinutiaeSet>();
   set->quality = quality;
   set->minutiae.resize(n);
   set->minutiaCount = n;
   for (Minutia& m : set->minutiae) {
-    uint16_t first = 0, second = 0;
-    uint8_t angle = 0;
-    if (!r.be16(first) || !r.be16(second) || !r.u8(angle) || !r.u8(m.quality) || angle > kFmrMaxAngleByte)
-      return nullptr;
-    m.type = static_cast<uint8_t>(first >> 14);
-    m.x = static_cast<int16_t>(first & 0x3FFF);
-    m.y = static_cast<int16_t>(second & 0x3FFF);
-    m.direction = static_cast<int16_t>(angle * 2);
+    if (r.remaining() < kFmrMinutiaSize) return nullptr;
+    const FmrMinutiaEntry entry = fmr_decode_minutia(r.cursor());
+    r.skip(kFmrMinutiaSize);
+    if (entry.direction > kFmrMaxAngleByte) return nullptr;
+    m.type = entry.type;
+    m.x = static_cast<int16_t>(entry.x);
+    m.y = static_cast<int16_t>(entry.y);
+    m.direction = static_cast<int16_t>(entry.direction * 2);
+    m.quality = entry.quality;
   }
   mset_bounds(*set);
   return set;

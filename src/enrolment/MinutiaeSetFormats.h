@@ -22,6 +22,17 @@ struct GeoTables;
 // tables. A link count of 0 (or negative as a signed value) means no links.
 std::unique_ptr<MinutiaeSet> mset_read_v1(const uint8_t* buffer, size_t length, const GeoTables& tables);
 
+// Format 1's layout as its reader and writer share it, and what a fused
+// record written in it may take.
+constexpr size_t kV1Header = 4;  // tag, version, minutia count
+constexpr size_t kV1MinutiaBytes = 7;
+constexpr size_t kV1LinkCountBytes = 2;
+constexpr size_t kV1LinkBytes = 2;
+constexpr uint32_t kV1MaxMinutiae = 255;
+constexpr size_t mset_v1_length(uint32_t minutiae, uint32_t links) {
+  return kV1Header + kV1MinutiaBytes * minutiae + kV1LinkCountBytes + kV1LinkBytes * links;
+}
+
 // Writes the record in format 1 into `out` (replacing what it held), as the
 // templates' format-1 writer writes the same minutiae and links: the links in
 // the order a reader delivers them (by the length it computes, stable).

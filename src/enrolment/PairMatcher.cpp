@@ -10,6 +10,7 @@
 #include "enrolment/MinutiaLinks.h"
 #include "enrolment/PairGraph.h"
 #include "enrolment/PairMatcherSteps.h"
+#include "enrolment/Truncation.h"
 
 namespace enrol {
 
@@ -95,10 +96,7 @@ void for_angle_bins(int centre, int tolerance, Visit visit) {
 }
 
 // The integer bins a float tolerance truncates to, within what any index can use.
-int truncated_bins(float tolerance) {
-  if (!(tolerance > -1000.0f && tolerance < 1000.0f)) return tolerance > 0 ? 1000 : -1000;
-  return static_cast<int>(tolerance);
-}
+int truncated_bins(float tolerance) { return truncate_within(tolerance, -1000, 1000); }
 
 int windowed(const RotationHistogram& h, int i) {
   const auto& b = h.bins;
@@ -490,10 +488,10 @@ int cmatch_run(const LinkIndex& index, MinutiaeSet& first, MinutiaeSet& second,
   if (!has_minutiae_and_links(first) || !has_minutiae_and_links(second)) return 0;
   auto list = std::make_unique<LinkPairList>();
   if (!mset_link_angles(second) || !cmatch_candidate_pairs(*list, first, second, index)) return 0;
-  const std::unique_ptr<GeoTables> trig = geo_build_trig_table();
+  const GeoTables& trig = geo_shared_trig_table();
   RotationHistogram histogram;
   cmatch_rotation_peaks(histogram, *list, kIndexPeaks, kIndexThreshold);
-  const int score = run_peak_slots(*list, histogram.peaks, kIndexThreshold, first, second, params, *trig, result);
+  const int score = run_peak_slots(*list, histogram.peaks, kIndexThreshold, first, second, params, trig, result);
   candidates = std::move(list);
   return score;
 }

@@ -10,6 +10,7 @@
 #include "enrolment/MinutiaLinks.h"
 #include "enrolment/PairMatcher.h"
 #include "enrolment/PairMatcherSteps.h"
+#include "enrolment/Truncation.h"
 
 namespace enrol {
 
@@ -31,10 +32,7 @@ struct LinkDifferences {
 };
 
 // Truncation of a float toward zero, held within int.
-int truncated(float v) {
-  if (!(v > -1e9f && v < 1e9f)) return v > 0 ? 1000000000 : -1000000000;
-  return static_cast<int>(v);
-}
+int truncated(float v) { return truncate_within(v, -1000000000, 1000000000); }
 
 float quadratic(int delta, int zero) {
   if (zero == 0) return delta == 0 ? 1.0f : kLowestQuadraticSimilarity;
@@ -203,11 +201,11 @@ int cmatch_run_exhaustive(MinutiaeSet& first, MinutiaeSet& second, std::unique_p
   const bool made = params.method == 0 ? cmatch_candidates_quadratic(*list, first, second, params)
                                        : cmatch_candidates_piecewise(*list, first, second, params);
   if (!made) return 0;
-  const std::unique_ptr<GeoTables> trig = geo_build_trig_table();
+  const GeoTables& trig = geo_shared_trig_table();
   RotationHistogram histogram;
   cmatch_rotation_peaks(histogram, *list, params.peakCount, params.minPairs);
-  const int score = run_peak_slots(*list, histogram.peaks, params.minPairs, first, second, params, *trig, result);
-  if (score > 0) recount = cmatch_recount(first, second, result->rotation, result->dx, result->dy, *trig);
+  const int score = run_peak_slots(*list, histogram.peaks, params.minPairs, first, second, params, trig, result);
+  if (score > 0) recount = cmatch_recount(first, second, result->rotation, result->dx, result->dy, trig);
   candidates = std::move(list);
   return score;
 }

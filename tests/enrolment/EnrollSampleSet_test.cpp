@@ -114,6 +114,32 @@ TEST(EnrollSampleSet, RefusesWhatItCannotHold) {
   EXPECT_EQ(set.sampleCount(), 0);
 }
 
+TEST(EnrollSampleSet, RefusesTruncatedRecordsAndPixelsOfNoSize) {
+  const Bytes record = format_one_record(make_impression(make_finger(4, 20, 14), Impression{}, 1));
+  EnrollSampleSet set;
+  for (size_t length = 1; length < record.size(); ++length)
+    EXPECT_EQ(set.addSample(nullptr, 0, 0, 500, record.data(), static_cast<int>(length), 80), -1) << "cut at " << length;
+  EXPECT_EQ(set.addSample(nullptr, 0, 0, 500, record.data(), -1, 80), -1);
+  const uint8_t n = record[3];
+  const size_t firstLink = 4 + 7 * size_t{n} + 2;
+  ASSERT_LT(firstLink, record.size());
+  Bytes linkEndAtCount = record;
+  linkEndAtCount[firstLink] = n;
+  EXPECT_EQ(add(set, linkEndAtCount), -1);
+
+  const std::vector<uint8_t> pixels(300 * 300, 128);
+  const struct {
+    int width, height, resolution;
+  } sizes[] = {{0, 300, 500}, {300, 0, 500}, {-300, 300, 500}, {300, -300, 500}, {300, 300, 0}, {300, 300, -500}};
+  for (const auto& c : sizes)
+    EXPECT_EQ(set.addSample(pixels.data(), c.width, c.height, c.resolution, record.data(),
+                            static_cast<int>(record.size()), 80),
+              -1)
+        << c.width << " x " << c.height << " at " << c.resolution;
+  EXPECT_EQ(set.sampleCount(), 0);
+  EXPECT_EQ(add(set, record), 0);
+}
+
 TEST(EnrollSampleSet, ConsolidatesFromThreeFusedSamplesIntoTheCallersBuffer) {
   const Finger finger = make_finger(3, 40, 14);
   EnrollSampleSet set;

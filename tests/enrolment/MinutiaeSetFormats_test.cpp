@@ -287,6 +287,42 @@ TEST(FormatFour, ReadsMinutiaeLinksPointsAndImages) {
   EXPECT_FALSE(enrol::mset_read_v4(farEnd.data(), farEnd.size(), *tables));
 }
 
+TEST(FormatFour, RefusesCountsAndSizesTheBufferDoesNotHold) {
+  // Two minutiae, one link, one point, a 1 x 1 pixel image and a 1 x 1 bit image.
+  const Bytes record = {0xA7, 0xFF, 0x04, 0x02, 0x00,                                // 2 minutiae
+                        0x0A, 0x00, 0x14, 0x00, 0x01, 0x2D, 0x00, 0x50, 0x05, 0x80,  // offset 5
+                        0x28, 0x00, 0x3C, 0x00, 0x02, 0x00, 0x00, 0x50, 0x07, 0x00,  // offset 15
+                        0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x06,                    // link at 25
+                        0x01, 0x00, 0x05, 0x00, 0x64, 0x00,                          // points A at 32
+                        0x00, 0x00,                                                  // points B at 38
+                        0x01, 0x00, 0x01, 0x00, 0x11,                                // pixels at 40
+                        0x01, 0x00, 0x01, 0x00, 0x80};                               // bits at 45
+  const auto tables = enrol::geo_build_all_tables();
+  ASSERT_TRUE(enrol::mset_read_v4(record.data(), record.size(), *tables));
+  auto with = [&record](size_t at, uint8_t low, uint8_t high) {
+    Bytes b = record;
+    b[at] = low;
+    b[at + 1] = high;
+    return b;
+  };
+  const struct {
+    const char* what;
+    Bytes bytes;
+  } cases[] = {
+      {"no minutiae", with(3, 0x00, 0x00)},
+      {"65535 minutiae", with(3, 0xFF, 0xFF)},
+      {"direction 360", with(10, 0x68, 0x01)},
+      {"32767 links", with(25, 0xFF, 0x7F)},
+      {"32767 points", with(32, 0xFF, 0x7F)},
+      {"65535 pixels wide", with(40, 0xFF, 0xFF)},
+      {"65535 pixel rows", with(42, 0xFF, 0xFF)},
+      {"65535 bits wide", with(45, 0xFF, 0xFF)},
+      {"65535 bit rows", with(47, 0xFF, 0xFF)},
+  };
+  for (const auto& c : cases) EXPECT_FALSE(enrol::mset_read_v4(c.bytes.data(), c.bytes.size(), *tables)) << c.what;
+  EXPECT_FALSE(enrol::mset_read_v4(nullptr, 0, *tables));
+}
+
 TEST(AnsiRecord, WritesAndReadsASingleView) {
   auto set = enrol::mset_new(2, 0);
   set->minutiaCount = 2;
@@ -339,6 +375,38 @@ TEST(AnsiRecord, WritesAndReadsASingleView) {
   EXPECT_FALSE(enrol::mset_read_fmr(buffer.data(), 35));
   buffer[5] = '1';
   EXPECT_FALSE(enrol::mset_read_any(buffer.data(), buffer.size(), *tables));
+}
+
+TEST(AnsiRecord, RefusesTruncatedAndMalformedRecords) {
+  auto set = enrol::mset_new(2, 0);
+  set->minutiaCount = 2;
+  set->minutiae[0].x = 30;
+  set->minutiae[1].x = 60;
+  Bytes record(44);
+  size_t size = record.size();
+  ASSERT_TRUE(enrol::mset_write_fmr(*set, record.data(), size));
+  // The minutiae end at 42; the extended data's length is not read.
+  ASSERT_TRUE(enrol::mset_read_fmr(record.data(), 42));
+  for (size_t length = 0; length < 42; ++length)
+    EXPECT_FALSE(enrol::mset_read_fmr(record.data(), length)) << "cut at " << length;
+  auto with = [&record](size_t at, uint8_t value) {
+    Bytes b = record;
+    b[at] = value;
+    return b;
+  };
+  const struct {
+    const char* what;
+    Bytes bytes;
+  } cases[] = {
+      {"magic", with(1, 'N')},
+      {"version", with(5, '1')},
+      {"3 minutiae in the room of 2", with(29, 3)},
+      {"255 minutiae in the room of 2", with(29, 255)},
+      {"angle byte 180", with(40, 180)},
+      {"angle byte 255", with(34, 255)},
+  };
+  for (const auto& c : cases) EXPECT_FALSE(enrol::mset_read_fmr(c.bytes.data(), c.bytes.size())) << c.what;
+  EXPECT_FALSE(enrol::mset_read_fmr(nullptr, 0));
 }
 
 }  // namespace

@@ -151,13 +151,7 @@ SeededPairs match_seeded_pairs(Links links, const enrol::GeoTables& tables) {
     KitRandom random(seed * 7919);
     const Finger finger = make_finger(1000 + seed, random.uniform(40, 60));
     const Finger other = make_finger(5000 + seed, random.uniform(40, 60));
-    Impression noisy;
-    noisy.rotation = random.uniform(-15, 15);
-    noisy.tx = random.uniform(-30, 30);
-    noisy.ty = random.uniform(-30, 30);
-    noisy.positionJitter = 2;
-    noisy.angleJitter = 4;
-    noisy.dropRate = 0.15;
+    Impression noisy = enrolment_impression(random);
     noisy.spuriousRate = 0.05;
     auto reference = record_of(make_impression(finger, Impression{}, seed), links, tables);
     auto again = record_of(make_impression(finger, noisy, seed + 1), links, tables);
