@@ -86,7 +86,6 @@ DACTYRA_API int OvCapLoadImageFromFile(const char* fileName, int resolution) {
 
 DACTYRA_API int OvCapRawImageToHandle(const unsigned char* pixels, int width, int height, HDC dc,
                                       HBITMAP* bitmap) {
-  if (!bitmap) return OV_NULL_POINTER;
   return guarded([&]() -> int { return rawImageToHandle(pixels, width, height, dc, bitmap); });
 }
 

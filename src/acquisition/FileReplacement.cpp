@@ -12,6 +12,9 @@
 namespace {
 
 constexpr int kTemporaryNameAttempts = 64;
+// Longest part of the target's name kept in the temporary name, which must
+// stay within the file system's name limit (255 bytes) whatever the target's.
+constexpr size_t kNameKept = 200;
 
 bool write_all(int fd, const void* bytes, size_t size) {
   const auto* p = static_cast<const unsigned char*>(bytes);
@@ -33,12 +36,12 @@ bool write_in_place(const char* fileName, const void* bytes, size_t size) {
   return ::close(fd) == 0 && written;
 }
 
-// ".NAME.XXXXXX" beside `target`, with a random suffix.
+// ".NAME.XXXXXX" beside `target` (NAME cut to kNameKept), with a random suffix.
 std::string temporary_name(const std::string& target) {
   static thread_local std::mt19937 random{std::random_device{}()};
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   const size_t base = target.rfind('/') + 1;  // 0 when there is no folder part
-  std::string name = target.substr(0, base) + "." + target.substr(base) + ".";
+  std::string name = target.substr(0, base) + "." + target.substr(base, kNameKept) + ".";
   for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
   return name;
 }

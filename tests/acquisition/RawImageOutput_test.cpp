@@ -232,6 +232,18 @@ TEST_F(SaveRawImageInFolder, ThroughALinkTheFileItNamesIsReplacedWithItsPermissi
   EXPECT_EQ(names(), (std::vector<std::string>{"image.bmp", "real.bmp"}));
 }
 
+// The temporary name is longer than the target's: a name at the file
+// system's limit must still be writable, and replaceable.
+TEST_F(SaveRawImageInFolder, ANameAtTheLengthLimitIsWrittenAndReplaced) {
+  const unsigned char pixels[] = {1, 2, 3, 4};
+  const std::string name = std::string(251, 'n') + ".bmp";
+  const std::string longPath = folder + "/" + name;
+  ASSERT_EQ(saveRawImageToFile(pixels, 2, 2, longPath.c_str(), 501), 0);
+  ASSERT_EQ(saveRawImageToFile(pixels, 1, 1, longPath.c_str(), 501), 0);
+  EXPECT_EQ(file_bytes(longPath).size(), 1078u + 4);
+  EXPECT_EQ(names(), std::vector<std::string>{name});
+}
+
 // The temporary file is created only where no name exists: a link there,
 // dangling or not, is refused and the file it names is not touched.
 TEST_F(SaveRawImageInFolder, NewFilesNeverFollowALink) {

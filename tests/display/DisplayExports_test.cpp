@@ -6,6 +6,7 @@
 #include "DisplayPictures.h"
 #include "dactyra.h"
 #include "ovgdi.h"
+#include "support/grey_bitmap.h"
 #include "support/test_data.h"
 
 namespace {

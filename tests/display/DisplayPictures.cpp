@@ -1,8 +1,5 @@
 #include "DisplayPictures.h"
 
-#include <fstream>
-
-#include "acquisition/BitmapCodec.h"
 #include "templates/OvTemplate.h"
 #include "templates/RegistroSerializadores.h"
 
@@ -28,18 +25,6 @@ TemplateMinutia minutiaAt(int x, int y, int angle) {
   m.y = static_cast<int16_t>(y);
   m.angle = static_cast<int16_t>(angle);
   return m;
-}
-
-GreyPrint readGreyBitmap(const std::string& path) {
-  GreyPrint print;
-  std::ifstream in(path, std::ios::binary);
-  unsigned char* grey = nullptr;
-  float dpiX = 0, dpiY = 0;
-  if (bmp_load_grey(in, &grey, &print.width, &print.height, &dpiX, &dpiY) != BMP_READ_OK)
-    return GreyPrint{};
-  print.pixels.assign(grey, grey + static_cast<size_t>(print.width) * print.height);
-  bmp_free(grey);
-  return print;
 }
 
 COLORREF Picture::at(int x, int y) const {

@@ -1,8 +1,8 @@
 #pragma once
 // Helpers of the biometric display tests: templates written from minutiae,
-// reference prints, and looking at the pictures drawn.
+// and looking at the pictures drawn.
+#include <cstddef>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "dactyra.h"
@@ -16,14 +16,6 @@ std::vector<unsigned char> templateBytes(const std::vector<TemplateMinutia>& min
                                          const std::vector<TemplateEdge>& edges = {});
 
 TemplateMinutia minutiaAt(int x, int y, int angle = 0);
-
-// An 8-bit grey image read from a bitmap file (empty pixels when unreadable).
-struct GreyPrint {
-  int width = 0;
-  int height = 0;
-  std::vector<unsigned char> pixels;
-};
-GreyPrint readGreyBitmap(const std::string& path);
 
 // A picture of 3 bytes per pixel, blue, green, red, top row first.
 class Picture {

@@ -6,17 +6,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "acquisition/BitmapCodec.h"
 #include "dactyra.h"
 #include "enrolment/EnrollSampleSet.h"
 #include "enrolment/Fusion.h"
 #include "enrolment/MinutiaLinks.h"
 #include "enrolment/MinutiaeSetFormats.h"
 #include "support/SyntheticFinger.h"
+#include "support/grey_bitmap.h"
 #include "support/test_data.h"
 
 namespace {
@@ -24,25 +23,10 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 using dactyra::test::exact_impression;
 using dactyra::test::format_one_record;
+using dactyra::test::GreyPrint;
 using dactyra::test::make_finger;
 using dactyra::test::make_impression;
-
-struct Capture {
-  int width = 0, height = 0, dpi = 0;
-  Bytes pixels;
-};
-
-Capture read_bitmap(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  unsigned char* pixels = nullptr;
-  Capture c;
-  float dpiX = 0, dpiY = 0;
-  if (!in || bmp_load_grey(in, &pixels, &c.width, &c.height, &dpiX, &dpiY) != 0) return {};
-  c.pixels.assign(pixels, pixels + static_cast<size_t>(c.width) * c.height);
-  c.dpi = dpiX > 0 ? static_cast<int>(std::lround(dpiX)) : 500;
-  bmp_free(pixels);
-  return c;
-}
+using dactyra::test::readGreyBitmap;
 
 class EnrolmentParts : public ::testing::Test {
  protected:
@@ -58,7 +42,7 @@ TEST_F(EnrolmentParts, ThreeFvcCapturesFuseIntoAClassedTemplateThatVerifiesALate
     Bytes templ(10000, 0xEE);
     int size = static_cast<int>(templ.size()), quality = -1, result = -1;
     for (int i = 1; i <= 3; ++i) {
-      const Capture c = read_bitmap(folder + "101_" + std::to_string(i) + ".bmp");
+      const GreyPrint c = readGreyBitmap(folder + "101_" + std::to_string(i) + ".bmp");
       ASSERT_FALSE(c.pixels.empty());
       result = OvEnroll(c.pixels.data(), c.width, c.height, c.dpi, templ.data(), &size, &quality, OV_FORMAT_ISO_19794_2, 0);
       if (i < 3) {
@@ -73,7 +57,7 @@ TEST_F(EnrolmentParts, ThreeFvcCapturesFuseIntoAClassedTemplateThatVerifiesALate
     ASSERT_LT(size, 10000);
     templ.resize(static_cast<size_t>(size));
 
-    const Capture later = read_bitmap(folder + "101_6.bmp");
+    const GreyPrint later = readGreyBitmap(folder + "101_6.bmp");
     Bytes probe(10000);
     int probeSize = static_cast<int>(probe.size());
     ASSERT_GE(OvExtractEx(later.pixels.data(), later.width, later.height, later.dpi, probe.data(), &probeSize, 0,
