@@ -10,7 +10,8 @@
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kRadiansPerDegree = kPi / 180.0;
 // Degrees per radian of directionDegrees, and the shorter single-precision
-// value of edge geometry, the graph builder and the consolidation library.
+// value of edge geometry, the graph builder and the frequency-domain
+// enhancement (the consolidation library keeps the same digits in double).
 constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr float kEdgeDegreesPerRadian = 57.295827f;
 
