@@ -560,10 +560,7 @@ bool OvComparadorCristas::continuaExtremos(const RidgeLine& l1, int e1, const Ri
 }
 
 double OvComparadorCristas::direcaoVetor(int fromX, int fromY, int toX, int toY) {
-  const int dx = toX - fromX, dy = toY - fromY;
-  if (dx == 0 && dy == 0) return 0;
-  const double degrees = std::atan2(-static_cast<double>(dy), dx) / kRadiansPerDegree;
-  return degrees < 0 ? degrees + 360 : degrees;
+  return ridgeDirectionDegrees(fromX, fromY, toX, toY);
 }
 
 double OvComparadorCristas::diferencaAngular(double a, double b) {

@@ -28,7 +28,7 @@ double step_direction(int px, int py, int x, int y) {
 
 double ridgeDirectionDegrees(int x1, int y1, int x2, int y2) {
   if (x1 == x2 && y1 == y2) return 0.0;
-  const double degrees = std::atan2(static_cast<double>(y1 - y2), static_cast<double>(x2 - x1)) * 180.0 / kPi;
+  const double degrees = std::atan2(static_cast<double>(y1 - y2), static_cast<double>(x2 - x1)) / kRadiansPerDegree;
   return degrees < 0 ? degrees + 360.0 : degrees;
 }
 

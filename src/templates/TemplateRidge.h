@@ -15,7 +15,8 @@ struct RidgeVertex {
 
 // Direction in degrees, 0 up to 360, of the vector from (x1, y1) to (x2, y2),
 // counter-clockwise from the x axis with y counted upwards (so on the image,
-// whose rows grow downwards, 90 points up); 0 when the points coincide.
+// whose rows grow downwards, 90 points up); 0 when the points coincide. The
+// ridge comparer measures its line directions with it too.
 double ridgeDirectionDegrees(int x1, int y1, int x2, int y2);
 
 // A traced ridge: the chain of ridge-centre pixels the ridge tracer follows,
