@@ -187,7 +187,7 @@ void OvComparadorCristas::markRelabelled(Side& side, int id) {
 void OvComparadorCristas::dropRareLabels(Side& side, int id) {
   RidgeLine* line = lineOf(side, id);
   if (!line || !side.relabelled[static_cast<size_t>(id - 1)]) return;
-  line->dropRareLabels(kRareLabel);
+  line->dropRareLabels(kRareLabel, labelCarriers_);
   side.relabelled[static_cast<size_t>(id - 1)] = 0;
 }
 
@@ -378,9 +378,17 @@ void OvComparadorCristas::walkSide(const RidgeLinePoint& t, const RidgeLinePoint
 }
 
 void OvComparadorCristas::dropRareLabelsOfNeighbours(Side& side, const RidgeLine& line) {
-  std::set<int> ids;
-  line.collectNeighbourIds(ids);
-  for (int id : ids) dropRareLabels(side, id);
+  // Each neighbour as its points name it, with no set of ids to build: a
+  // drop changes only its own line, and a line dropped once is skipped until
+  // it gets labels again, so repeats and order change nothing.
+  // Neighbouring points mostly lie beside the same lines: a repeat of the
+  // last id on a side is passed over.
+  int lastA = -1, lastB = -1;
+  for (int k = 0; k < line.count(); ++k) {
+    const RidgeLinePoint& p = line.point(k);
+    if (p.sideASet && p.sideALine != lastA) dropRareLabels(side, lastA = p.sideALine);
+    if (p.sideBSet && p.sideBLine != lastB) dropRareLabels(side, lastB = p.sideBLine);
+  }
 }
 
 void OvComparadorCristas::mergeSpan(Side& side, int line, int from, int to) {

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "matching/OvMapaCristas.h"
@@ -132,6 +133,8 @@ class OvComparadorCristas {
   RidgeLinePoint* pointOf(const Side& side, int id, int point) const;
   // dropRareLabels(5) on line `id`, when it got labels since the last time.
   void dropRareLabels(Side& side, int id);
+  // dropRareLabels on every line that a point of `line` names as a side
+  // neighbour.
   void dropRareLabelsOfNeighbours(Side& side, const RidgeLine& line);
   void markRelabelled(Side& side, int id);
   void mergeSpan(Side& side, int line, int from, int to);
@@ -157,4 +160,6 @@ class OvComparadorCristas {
   std::unique_ptr<LinePairIndex> pairIndex_;
   TentativaCristas current_;
   std::vector<RidgeLine*> swappedProbeLines_;
+  // The list dropRareLabels counts into, kept so its room is reused.
+  std::vector<std::pair<int, int>> labelCarriers_;
 };

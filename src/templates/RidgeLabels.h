@@ -41,12 +41,16 @@ void collect_labels(const std::vector<Point>& points, std::set<int>& labels) {
   }
 }
 
+// Label and number of points carrying it, as drop_rare_labels counts them.
+using LabelCarriers = std::vector<std::pair<int, int>>;
+
 // Clears every counted label that at most `threshold` points carry. Labels
 // come in runs along a ridge, and a ridge carries few of them: each run is
-// counted into a short list, looked up from the run last met.
+// counted into a short list, looked up from the run last met. The list is
+// the caller's, so one that drops often keeps its room.
 template <typename Point>
-void drop_rare_labels(std::vector<Point>& points, int threshold) {
-  std::vector<std::pair<int, int>> carriers;  // label, points
+void drop_rare_labels(std::vector<Point>& points, int threshold, LabelCarriers& carriers) {
+  carriers.clear();
   size_t last = 0;
   for (const Point& p : points) {
     if (!is_counted_label(p.label)) continue;

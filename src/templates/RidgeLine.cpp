@@ -140,4 +140,9 @@ void RidgeLine::collectNeighbourIds(std::set<int>& ids) const {
 
 void RidgeLine::collectLabels(std::set<int>& labels) const { collect_labels(points_, labels); }
 
-void RidgeLine::dropRareLabels(int threshold) { drop_rare_labels(points_, threshold); }
+void RidgeLine::dropRareLabels(int threshold) {
+  LabelCarriers carriers;
+  drop_rare_labels(points_, threshold, carriers);
+}
+
+void RidgeLine::dropRareLabels(int threshold, LabelCarriers& carriers) { drop_rare_labels(points_, threshold, carriers); }

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "templates/Polyline.h"
@@ -68,8 +69,10 @@ class RidgeLine {
   // Empties `labels`, then inserts every label other than -1 and -10.
   void collectLabels(std::set<int>& labels) const;
   // Clears label and link on the points of every label (other than -1 and
-  // -10) that at most `threshold` points carry.
+  // -10) that at most `threshold` points carry. The second form counts into
+  // the caller's list, which allocates nothing once it has room.
   void dropRareLabels(int threshold);
+  void dropRareLabels(int threshold, std::vector<std::pair<int, int>>& carriers);
 
   int count() const { return static_cast<int>(points_.size()); }
   int capacity() const { return kCapacity; }

@@ -146,7 +146,10 @@ int TemplateRidge::countLinked() const { return count_linked(points_); }
 
 void TemplateRidge::collectLabels(std::set<int>& labels) const { collect_labels(points_, labels); }
 
-void TemplateRidge::dropRareLabels(int threshold) { drop_rare_labels(points_, threshold); }
+void TemplateRidge::dropRareLabels(int threshold) {
+  LabelCarriers carriers;
+  drop_rare_labels(points_, threshold, carriers);
+}
 
 void TemplateRidge::renumberFrom(int i) {
   for (size_t k = static_cast<size_t>(i); k < points_.size(); ++k) points_[k].pointIndex = static_cast<int16_t>(k);
