@@ -510,6 +510,7 @@ int OvComparadorCristas::contaCadeias(const std::vector<const RidgeLine*>& lines
     return line.point(end % 2 == 0 ? 0 : line.count() - 1);
   };
   std::vector<EndPair> pairs;
+  pairs.reserve(2 * n * (n > 0 ? n - 1 : 0));  // every two ends of different lines
   for (int a = 0; a < static_cast<int>(2 * n); ++a) {
     if (lines[static_cast<size_t>(a / 2)]->count() == 0) continue;
     for (int b = a + 1; b < static_cast<int>(2 * n); ++b) {
