@@ -41,10 +41,8 @@ class RidgeLine {
   // already holds the position.
   bool addPoint(const RidgeLinePoint& p);
 
-  // Adds `from`, each new pixel of the segment from `from` to `to`, then
-  // `to`: pixel i (for i = 1 up to the length L) is (from.x + i sin t,
-  // from.y + i cos t) truncated, with t = atan2(dx, dy) in double precision.
-  // Nothing when both share a position. Pixels already held are refused, so
+  // Adds `from`, each new pixel of the segment from `from` to `to`
+  // (for_each_segment_pixel), then `to`. Nothing when both share a position. Pixels already held are refused, so
   // consecutive segments share their joint once; drawing stops when the line
   // is full.
   void drawSegment(const RidgeLinePoint& from, const RidgeLinePoint& to);

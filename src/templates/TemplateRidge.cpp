@@ -219,29 +219,21 @@ void TemplateRidge::append(TemplateRidge& r, bool orient) {
 
 void TemplateRidge::drawSegment(const RidgePoint& p, const RidgePoint& q) {
   if (p.x == q.x && p.y == q.y) return;
-  const double dx = q.x - p.x, dy = q.y - p.y;
-  const double length = std::sqrt(dx * dx + dy * dy);
-  const double t = std::atan2(dx, dy);
-  double degrees = t * 180.0 / kPi;
+  double degrees = std::atan2(q.x - p.x, q.y - p.y) * 180.0 / kPi;
   if (degrees <= 0) degrees += 180.0;
   const auto direction = static_cast<int16_t>(degrees / kDrawDirectionUnit);
 
   RidgePoint point = p;
   point.direction = direction;
   addPoint(point);
-  int previousX = p.x, previousY = p.y;
-  for (int i = 1; i <= length; ++i) {
-    const int x = static_cast<int>(p.x + i * std::sin(t));
-    const int y = static_cast<int>(p.y + i * std::cos(t));
-    if (x == previousX && y == previousY) continue;
+  for_each_segment_pixel(p.x, p.y, q.x, q.y, [&](int x, int y) {
     RidgePoint pixel;
     pixel.x = static_cast<int16_t>(x);
     pixel.y = static_cast<int16_t>(y);
     pixel.direction = direction;
     addPoint(pixel);
-    previousX = x;
-    previousY = y;
-  }
+    return true;
+  });
   point = q;
   point.direction = direction;
   addPoint(point);

@@ -127,7 +127,7 @@ class TemplateRidge {
   // (0..16): the angle from the y axis, raised by 180 when not positive,
   // divided by 11.25 and truncated.
   // Adds p, each new pixel of the segment from p to q in one-pixel steps
-  // (positions truncated), then q; nothing when p and q share a position.
+  // (for_each_segment_pixel), then q; nothing when p and q share a position.
   void drawSegment(const RidgePoint& p, const RidgePoint& q);
   // Removes every point, then draws the segments between the vertices
   // first..last of `vertices`, which must hold them.
