@@ -29,11 +29,6 @@ double direction_between(const RidgeLinePoint& from, const RidgeLinePoint& to) {
   return OvComparadorCristas::direcaoVetor(from.x, from.y, to.x, to.y);
 }
 
-float distance(const RidgeLinePoint& a, const RidgeLinePoint& b) {
-  const float dx = static_cast<float>(a.x - b.x), dy = static_cast<float>(a.y - b.y);
-  return std::sqrt(dx * dx + dy * dy);
-}
-
 }  // namespace
 
 // For every entry of the correspondences, the one before it with the same
@@ -358,7 +353,7 @@ void OvComparadorCristas::walkSide(const RidgeLinePoint& t, const RidgeLinePoint
     f->link = static_cast<int16_t>(hPoint);
     h->label = static_cast<int16_t>(fLine);
     h->link = static_cast<int16_t>(fPoint);
-    const bool agree = std::fabs(distance(t, *f) - distance(o, *h)) <= kNeighbourTolerance;
+    const bool agree = std::fabs(ridgePointDistance(t, *f) - ridgePointDistance(o, *h)) <= kNeighbourTolerance;
     ++(agree ? current_.neighbourAgree : current_.neighbourDisagree);
   }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -25,6 +26,13 @@ struct RidgeLinePoint {
 
   bool isLinked() const { return label != -1 && link != -1; }
 };
+
+// Distance between two points in single precision, as the ridge refinement
+// measures it.
+inline float ridgePointDistance(const RidgeLinePoint& a, const RidgeLinePoint& b) {
+  const float dx = static_cast<float>(a.x - b.x), dy = static_cast<float>(a.y - b.y);
+  return std::sqrt(dx * dx + dy * dy);
+}
 
 // A polyline rasterised into a chain of at most 1000 distinct pixels, which
 // the matcher's ridge refinement walks. Its side links are filled by the
