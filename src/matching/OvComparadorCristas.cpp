@@ -116,6 +116,8 @@ void OvComparadorCristas::borrow(Side& side, OvTemplate* tpl) {
   }
   side.labelled.assign(static_cast<size_t>(side.lineCount), 1);
   side.relabelled.assign(static_cast<size_t>(side.lineCount), 1);
+  side.labels.resize(static_cast<size_t>(side.lineCount));
+  side.labelsCount.assign(static_cast<size_t>(side.lineCount), 0);
 }
 
 void OvComparadorCristas::reset() {
@@ -408,6 +410,10 @@ bool OvComparadorCristas::insideSpan(const Side& side, int line, int point) cons
 // ---- Counting --------------------------------------------------------------
 
 void OvComparadorCristas::contabiliza(TentativaCristas& counts) {
+  if (++counts_ == 0) {  // the mark wrapped around: no list is current
+    for (Side* side : {&probe_, &reference_}) std::fill(side->labelsCount.begin(), side->labelsCount.end(), 0);
+    counts_ = 1;
+  }
   for (Side* side : {&probe_, &reference_}) {
     std::sort(side->labelledIds.begin(), side->labelledIds.end());
     for (int id : side->labelledIds) dropRareLabels(*side, id);
@@ -418,17 +424,21 @@ void OvComparadorCristas::contabiliza(TentativaCristas& counts) {
   countSplits(reference_, probe_, counts);
 }
 
-std::set<int> OvComparadorCristas::labelsOf(const RidgeLine& line) const {
-  std::set<int> labels;
-  line.collectLabels(labels);
+const std::vector<int>& OvComparadorCristas::labelsOf(const Side& side, int id) const {
+  const size_t k = static_cast<size_t>(id - 1);
+  std::vector<int>& labels = side.labels[k];
+  if (side.labelsCount[k] != counts_) {
+    side.tpl->ridgeLine(id - 1).collectLabels(labels);
+    side.labelsCount[k] = counts_;
+  }
   return labels;
 }
 
-int OvComparadorCristas::chainsOf(const Side& side, const std::set<int>& ids) const {
-  std::vector<const RidgeLine*> lines;
+int OvComparadorCristas::chainsOf(const Side& side, const std::vector<int>& ids) {
+  chainLines_.clear();
   for (int id : ids)
-    if (const RidgeLine* line = lineOf(side, id)) lines.push_back(line);
-  return contaCadeias(lines);
+    if (const RidgeLine* line = lineOf(side, id)) chainLines_.push_back(line);
+  return contaCadeias(chainLines_);
 }
 
 void OvComparadorCristas::countSplits(const Side& side, const Side& other,
@@ -440,15 +450,15 @@ void OvComparadorCristas::countSplits(const Side& side, const Side& other,
     if (linked <= 0) continue;
     ++counts.linkedLines;
     counts.linkedPoints += linked;
-    for (int id : labelsOf(p)) {
+    for (int id : labelsOf(side, pid)) {
       // A shorter line of the other template that several lines of this one
       // are linked to: the separate ridges those form.
       const RidgeLine* m = lineOf(other, id);
       if (!m || m->count() >= p.count()) continue;
-      const std::set<int> mLabels = labelsOf(*m);
+      const std::vector<int>& mLabels = labelsOf(other, id);
       if (mLabels.size() < 2) continue;
       int chains = chainsOf(side, mLabels);
-      if (chains > 1 && quebraExplicada(p, side, other)) --chains;
+      if (chains > 1 && quebraExplicada(pid, side, other)) --chains;
       if (chains == 2)
         ++counts.splitTwo;
       else if (chains == 3)
@@ -459,12 +469,11 @@ void OvComparadorCristas::countSplits(const Side& side, const Side& other,
   }
 }
 
-bool OvComparadorCristas::quebraExplicada(const RidgeLine& p, const Side& side,
-                                          const Side& other) {
+bool OvComparadorCristas::quebraExplicada(int pid, const Side& side, const Side& other) {
   // The line with most points among `ids` of `where` (the first on ties);
   // false when another of them is linked to lines of `back` that form more
   // than one ridge.
-  auto longestIsAlone = [this](const std::set<int>& ids, const Side& where, const Side& back,
+  auto longestIsAlone = [this](const std::vector<int>& ids, const Side& where, const Side& back,
                                int& longest) {
     longest = -1;
     int most = -1;
@@ -478,15 +487,15 @@ bool OvComparadorCristas::quebraExplicada(const RidgeLine& p, const Side& side,
     for (int id : ids) {
       const RidgeLine* line = lineOf(where, id);
       if (!line || id == longest) continue;
-      const std::set<int> labels = labelsOf(*line);
+      const std::vector<int>& labels = labelsOf(where, id);
       if (labels.size() >= 2 && chainsOf(back, labels) > 1) return false;
     }
     return true;
   };
   int longestOther = -1, longestBack = -1;
-  if (!longestIsAlone(labelsOf(p), other, side, longestOther)) return false;
+  if (!longestIsAlone(labelsOf(side, pid), other, side, longestOther)) return false;
   const RidgeLine* l = lineOf(other, longestOther);
-  return !l || longestIsAlone(labelsOf(*l), side, other, longestBack);
+  return !l || longestIsAlone(labelsOf(other, longestOther), side, other, longestBack);
 }
 
 int OvComparadorCristas::contaCadeias(const std::vector<const RidgeLine*>& lines) {

@@ -129,6 +129,8 @@ void RidgeLine::collectNeighbourIds(std::set<int>& ids) const {
 
 void RidgeLine::collectLabels(std::set<int>& labels) const { collect_labels(points_, labels); }
 
+void RidgeLine::collectLabels(std::vector<int>& labels) const { collect_labels(points_, labels); }
+
 void RidgeLine::dropRareLabels(int threshold) {
   LabelCarriers carriers;
   drop_rare_labels(points_, threshold, carriers);

@@ -72,8 +72,10 @@ class RidgeLine {
   int countLinked() const;
   // Empties `ids`, then inserts the line named by every set side.
   void collectNeighbourIds(std::set<int>& ids) const;
-  // Empties `labels`, then inserts every label other than -1 and -10.
+  // Empties `labels`, then inserts every label other than -1 and -10; the
+  // list form holds each once, ascending.
   void collectLabels(std::set<int>& labels) const;
+  void collectLabels(std::vector<int>& labels) const;
   // Clears label and link on the points of every label (other than -1 and
   // -10) that at most `threshold` points carry. The second form counts into
   // the caller's list, which allocates nothing once it has room.
