@@ -29,11 +29,6 @@ double direction_between(const RidgeLinePoint& from, const RidgeLinePoint& to) {
   return OvComparadorCristas::direcaoVetor(from.x, from.y, to.x, to.y);
 }
 
-float distance(const RidgeLinePoint& a, const RidgeLinePoint& b) {
-  const float dx = static_cast<float>(a.x - b.x), dy = static_cast<float>(a.y - b.y);
-  return std::sqrt(dx * dx + dy * dy);
-}
-
 }  // namespace
 
 // For every entry of the correspondences, the one before it with the same
@@ -121,6 +116,8 @@ void OvComparadorCristas::borrow(Side& side, OvTemplate* tpl) {
   }
   side.labelled.assign(static_cast<size_t>(side.lineCount), 1);
   side.relabelled.assign(static_cast<size_t>(side.lineCount), 1);
+  side.labels.resize(static_cast<size_t>(side.lineCount));
+  side.labelsCount.assign(static_cast<size_t>(side.lineCount), 0);
 }
 
 void OvComparadorCristas::reset() {
@@ -187,7 +184,7 @@ void OvComparadorCristas::markRelabelled(Side& side, int id) {
 void OvComparadorCristas::dropRareLabels(Side& side, int id) {
   RidgeLine* line = lineOf(side, id);
   if (!line || !side.relabelled[static_cast<size_t>(id - 1)]) return;
-  line->dropRareLabels(kRareLabel);
+  line->dropRareLabels(kRareLabel, labelCarriers_);
   side.relabelled[static_cast<size_t>(id - 1)] = 0;
 }
 
@@ -358,7 +355,7 @@ void OvComparadorCristas::walkSide(const RidgeLinePoint& t, const RidgeLinePoint
     f->link = static_cast<int16_t>(hPoint);
     h->label = static_cast<int16_t>(fLine);
     h->link = static_cast<int16_t>(fPoint);
-    const bool agree = std::fabs(distance(t, *f) - distance(o, *h)) <= kNeighbourTolerance;
+    const bool agree = std::fabs(ridgePointDistance(t, *f) - ridgePointDistance(o, *h)) <= kNeighbourTolerance;
     ++(agree ? current_.neighbourAgree : current_.neighbourDisagree);
   }
 
@@ -378,9 +375,17 @@ void OvComparadorCristas::walkSide(const RidgeLinePoint& t, const RidgeLinePoint
 }
 
 void OvComparadorCristas::dropRareLabelsOfNeighbours(Side& side, const RidgeLine& line) {
-  std::set<int> ids;
-  line.collectNeighbourIds(ids);
-  for (int id : ids) dropRareLabels(side, id);
+  // Each neighbour as its points name it, with no set of ids to build: a
+  // drop changes only its own line, and a line dropped once is skipped until
+  // it gets labels again, so repeats and order change nothing.
+  // Neighbouring points mostly lie beside the same lines: a repeat of the
+  // last id on a side is passed over.
+  int lastA = -1, lastB = -1;
+  for (int k = 0; k < line.count(); ++k) {
+    const RidgeLinePoint& p = line.point(k);
+    if (p.sideASet && p.sideALine != lastA) dropRareLabels(side, lastA = p.sideALine);
+    if (p.sideBSet && p.sideBLine != lastB) dropRareLabels(side, lastB = p.sideBLine);
+  }
 }
 
 void OvComparadorCristas::mergeSpan(Side& side, int line, int from, int to) {
@@ -405,6 +410,10 @@ bool OvComparadorCristas::insideSpan(const Side& side, int line, int point) cons
 // ---- Counting --------------------------------------------------------------
 
 void OvComparadorCristas::contabiliza(TentativaCristas& counts) {
+  if (++counts_ == 0) {  // the mark wrapped around: no list is current
+    for (Side* side : {&probe_, &reference_}) std::fill(side->labelsCount.begin(), side->labelsCount.end(), 0);
+    counts_ = 1;
+  }
   for (Side* side : {&probe_, &reference_}) {
     std::sort(side->labelledIds.begin(), side->labelledIds.end());
     for (int id : side->labelledIds) dropRareLabels(*side, id);
@@ -415,17 +424,21 @@ void OvComparadorCristas::contabiliza(TentativaCristas& counts) {
   countSplits(reference_, probe_, counts);
 }
 
-std::set<int> OvComparadorCristas::labelsOf(const RidgeLine& line) const {
-  std::set<int> labels;
-  line.collectLabels(labels);
+const std::vector<int>& OvComparadorCristas::labelsOf(const Side& side, int id) const {
+  const size_t k = static_cast<size_t>(id - 1);
+  std::vector<int>& labels = side.labels[k];
+  if (side.labelsCount[k] != counts_) {
+    side.tpl->ridgeLine(id - 1).collectLabels(labels);
+    side.labelsCount[k] = counts_;
+  }
   return labels;
 }
 
-int OvComparadorCristas::chainsOf(const Side& side, const std::set<int>& ids) const {
-  std::vector<const RidgeLine*> lines;
+int OvComparadorCristas::chainsOf(const Side& side, const std::vector<int>& ids) {
+  chainLines_.clear();
   for (int id : ids)
-    if (const RidgeLine* line = lineOf(side, id)) lines.push_back(line);
-  return contaCadeias(lines);
+    if (const RidgeLine* line = lineOf(side, id)) chainLines_.push_back(line);
+  return contaCadeias(chainLines_);
 }
 
 void OvComparadorCristas::countSplits(const Side& side, const Side& other,
@@ -437,15 +450,15 @@ void OvComparadorCristas::countSplits(const Side& side, const Side& other,
     if (linked <= 0) continue;
     ++counts.linkedLines;
     counts.linkedPoints += linked;
-    for (int id : labelsOf(p)) {
+    for (int id : labelsOf(side, pid)) {
       // A shorter line of the other template that several lines of this one
       // are linked to: the separate ridges those form.
       const RidgeLine* m = lineOf(other, id);
       if (!m || m->count() >= p.count()) continue;
-      const std::set<int> mLabels = labelsOf(*m);
+      const std::vector<int>& mLabels = labelsOf(other, id);
       if (mLabels.size() < 2) continue;
       int chains = chainsOf(side, mLabels);
-      if (chains > 1 && quebraExplicada(p, side, other)) --chains;
+      if (chains > 1 && quebraExplicada(pid, side, other)) --chains;
       if (chains == 2)
         ++counts.splitTwo;
       else if (chains == 3)
@@ -456,12 +469,11 @@ void OvComparadorCristas::countSplits(const Side& side, const Side& other,
   }
 }
 
-bool OvComparadorCristas::quebraExplicada(const RidgeLine& p, const Side& side,
-                                          const Side& other) {
+bool OvComparadorCristas::quebraExplicada(int pid, const Side& side, const Side& other) {
   // The line with most points among `ids` of `where` (the first on ties);
   // false when another of them is linked to lines of `back` that form more
   // than one ridge.
-  auto longestIsAlone = [this](const std::set<int>& ids, const Side& where, const Side& back,
+  auto longestIsAlone = [this](const std::vector<int>& ids, const Side& where, const Side& back,
                                int& longest) {
     longest = -1;
     int most = -1;
@@ -475,15 +487,15 @@ bool OvComparadorCristas::quebraExplicada(const RidgeLine& p, const Side& side,
     for (int id : ids) {
       const RidgeLine* line = lineOf(where, id);
       if (!line || id == longest) continue;
-      const std::set<int> labels = labelsOf(*line);
+      const std::vector<int>& labels = labelsOf(where, id);
       if (labels.size() >= 2 && chainsOf(back, labels) > 1) return false;
     }
     return true;
   };
   int longestOther = -1, longestBack = -1;
-  if (!longestIsAlone(labelsOf(p), other, side, longestOther)) return false;
+  if (!longestIsAlone(labelsOf(side, pid), other, side, longestOther)) return false;
   const RidgeLine* l = lineOf(other, longestOther);
-  return !l || longestIsAlone(labelsOf(*l), side, other, longestBack);
+  return !l || longestIsAlone(labelsOf(other, longestOther), side, other, longestBack);
 }
 
 int OvComparadorCristas::contaCadeias(const std::vector<const RidgeLine*>& lines) {
@@ -502,6 +514,7 @@ int OvComparadorCristas::contaCadeias(const std::vector<const RidgeLine*>& lines
     return line.point(end % 2 == 0 ? 0 : line.count() - 1);
   };
   std::vector<EndPair> pairs;
+  pairs.reserve(2 * n * (n > 0 ? n - 1 : 0));  // every two ends of different lines
   for (int a = 0; a < static_cast<int>(2 * n); ++a) {
     if (lines[static_cast<size_t>(a / 2)]->count() == 0) continue;
     for (int b = a + 1; b < static_cast<int>(2 * n); ++b) {
@@ -560,10 +573,7 @@ bool OvComparadorCristas::continuaExtremos(const RidgeLine& l1, int e1, const Ri
 }
 
 double OvComparadorCristas::direcaoVetor(int fromX, int fromY, int toX, int toY) {
-  const int dx = toX - fromX, dy = toY - fromY;
-  if (dx == 0 && dy == 0) return 0;
-  const double degrees = std::atan2(-static_cast<double>(dy), dx) / kRadiansPerDegree;
-  return degrees < 0 ? degrees + 360 : degrees;
+  return ridgeDirectionDegrees(fromX, fromY, toX, toY);
 }
 
 double OvComparadorCristas::diferencaAngular(double a, double b) {

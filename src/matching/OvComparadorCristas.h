@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "matching/OvMapaCristas.h"
@@ -93,6 +94,11 @@ class OvComparadorCristas {
     std::vector<uint8_t> labelled;
     std::vector<int> labelledIds;
     std::vector<uint8_t> relabelled;
+    // Each line's labels as labelsOf gives them, collected on first use in
+    // a count (counting changes no label) and marked with that count; the
+    // lists keep their room from one count to the next.
+    mutable std::vector<std::vector<int>> labels;
+    mutable std::vector<uint32_t> labelsCount;
   };
   // Borrows `tpl` into `side`, every line counted as labelled.
   static void borrow(Side& side, OvTemplate* tpl);
@@ -123,15 +129,19 @@ class OvComparadorCristas {
   // points within 4 of c's.
   bool pendingNear(const Correspondencia& c) const;
   void countSplits(const Side& side, const Side& other, TentativaCristas& counts);
-  bool quebraExplicada(const RidgeLine& p, const Side& side, const Side& other);
+  // Whether the split found from line pid of `side` is explained away.
+  bool quebraExplicada(int pid, const Side& side, const Side& other);
   // contaCadeias of the lines of `side` named by `ids`.
-  int chainsOf(const Side& side, const std::set<int>& ids) const;
-  // collectLabels of the line, which must exist.
-  std::set<int> labelsOf(const RidgeLine& line) const;
+  int chainsOf(const Side& side, const std::vector<int>& ids);
+  // The labels collectLabels finds on line `id` of `side`, which must
+  // exist, once each and ascending; valid until the count ends.
+  const std::vector<int>& labelsOf(const Side& side, int id) const;
   RidgeLine* lineOf(const Side& side, int id) const;
   RidgeLinePoint* pointOf(const Side& side, int id, int point) const;
   // dropRareLabels(5) on line `id`, when it got labels since the last time.
   void dropRareLabels(Side& side, int id);
+  // dropRareLabels on every line that a point of `line` names as a side
+  // neighbour.
   void dropRareLabelsOfNeighbours(Side& side, const RidgeLine& line);
   void markRelabelled(Side& side, int id);
   void mergeSpan(Side& side, int line, int from, int to);
@@ -157,4 +167,9 @@ class OvComparadorCristas {
   std::unique_ptr<LinePairIndex> pairIndex_;
   TentativaCristas current_;
   std::vector<RidgeLine*> swappedProbeLines_;
+  // Counts made (labelsOf's mark), and the lines chainsOf hands on; the
+  // list dropRareLabels counts into. Kept so their room is reused.
+  uint32_t counts_ = 0;
+  std::vector<const RidgeLine*> chainLines_;
+  std::vector<std::pair<int, int>> labelCarriers_;
 };

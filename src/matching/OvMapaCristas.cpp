@@ -1,7 +1,6 @@
 #include "matching/OvMapaCristas.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -233,11 +232,6 @@ bool walk_forward(int x0, int y0, int x1, int y1, int limit, Emit emit) {
   return reversed;
 }
 
-float distance(const RidgeLinePoint& a, const RidgeLinePoint& b) {
-  const float dx = static_cast<float>(a.x - b.x), dy = static_cast<float>(a.y - b.y);
-  return std::sqrt(dx * dx + dy * dy);
-}
-
 }  // namespace
 
 OvMapaCristas::OvMapaCristas(int height, int width)
@@ -333,9 +327,9 @@ void OvMapaCristas::tieMinutiae(OvTemplate& t) const {
     // Three ridge ends meet at a branching: of the two lines whose inner
     // points lie closest together, the one whose end lies further from the
     // third line's end.
-    const float d01 = distance(*noted[0].inner, *noted[1].inner);
-    const float d02 = distance(*noted[0].inner, *noted[2].inner);
-    const float d12 = distance(*noted[1].inner, *noted[2].inner);
+    const float d01 = ridgePointDistance(*noted[0].inner, *noted[1].inner);
+    const float d02 = ridgePointDistance(*noted[0].inner, *noted[2].inner);
+    const float d12 = ridgePointDistance(*noted[1].inner, *noted[2].inner);
     int u, v, odd;
     if (d02 > d01 && d12 > d01) {
       u = 0, v = 1, odd = 2;
@@ -347,7 +341,8 @@ void OvMapaCristas::tieMinutiae(OvTemplate& t) const {
       u = 1, v = 2, odd = 0;
     }
     const NearEnd& chosen =
-        distance(*noted[v].end, *noted[odd].end) > distance(*noted[u].end, *noted[odd].end)
+        ridgePointDistance(*noted[v].end, *noted[odd].end) >
+                ridgePointDistance(*noted[u].end, *noted[odd].end)
             ? noted[v]
             : noted[u];
     m.ridgeLine = chosen.lineId;

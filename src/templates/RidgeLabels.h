@@ -28,25 +28,45 @@ int count_linked(const std::vector<Point>& points) {
   return static_cast<int>(std::count_if(points.begin(), points.end(), [](const Point& p) { return p.isLinked(); }));
 }
 
-// Empties `labels`, then inserts every counted label. Neighbouring points
-// mostly carry the same label, so a repeat of the last one is not looked up.
-template <typename Point>
-void collect_labels(const std::vector<Point>& points, std::set<int>& labels) {
-  labels.clear();
+// Calls visit(label) on every counted label but a repeat of the one before:
+// neighbouring points mostly carry the same label.
+template <typename Point, typename Visit>
+void visit_label_changes(const std::vector<Point>& points, Visit visit) {
   int last = -1;
   for (const Point& p : points) {
     if (!is_counted_label(p.label) || p.label == last) continue;
-    labels.insert(p.label);
+    visit(p.label);
     last = p.label;
   }
 }
 
+// Empties `labels`, then inserts every counted label.
+template <typename Point>
+void collect_labels(const std::vector<Point>& points, std::set<int>& labels) {
+  labels.clear();
+  visit_label_changes(points, [&labels](int label) { labels.insert(label); });
+}
+
+// The same into a list, ascending as the set holds them: a list the caller
+// keeps needs no block per label.
+template <typename Point>
+void collect_labels(const std::vector<Point>& points, std::vector<int>& labels) {
+  labels.clear();
+  visit_label_changes(points, [&labels](int label) { labels.push_back(label); });
+  std::sort(labels.begin(), labels.end());
+  labels.erase(std::unique(labels.begin(), labels.end()), labels.end());
+}
+
+// Label and number of points carrying it, as drop_rare_labels counts them.
+using LabelCarriers = std::vector<std::pair<int, int>>;
+
 // Clears every counted label that at most `threshold` points carry. Labels
 // come in runs along a ridge, and a ridge carries few of them: each run is
-// counted into a short list, looked up from the run last met.
+// counted into a short list, looked up from the run last met. The list is
+// the caller's, so one that drops often keeps its room.
 template <typename Point>
-void drop_rare_labels(std::vector<Point>& points, int threshold) {
-  std::vector<std::pair<int, int>> carriers;  // label, points
+void drop_rare_labels(std::vector<Point>& points, int threshold, LabelCarriers& carriers) {
+  carriers.clear();
   size_t last = 0;
   for (const Point& p : points) {
     if (!is_counted_label(p.label)) continue;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <utility>
 
 #include "templates/RidgeLabels.h"
@@ -75,25 +74,15 @@ void RidgeLine::drawSegment(const RidgeLinePoint& from, const RidgeLinePoint& to
 void RidgeLine::drawIndexed(const RidgeLinePoint& from, const RidgeLinePoint& to, PositionIndex& held,
                             int limit) {
   if (from.x == to.x && from.y == to.y) return;
-  const double dx = to.x - from.x, dy = to.y - from.y;
-  const double length = std::sqrt(dx * dx + dy * dy);
-  // The angle form, not dx / L: from (0, 0) to (4, 3) the fifth pixel is
-  // (3, 3), as 5 sin t falls just below 4.
-  const double t = std::atan2(dx, dy);
-  const double sinT = std::sin(t), cosT = std::cos(t);
   addIndexed(from, held, limit);
-  int previousX = from.x, previousY = from.y;
-  for (int i = 1; i <= length && count() < limit; ++i) {
-    const int x = static_cast<int>(from.x + i * sinT);
-    const int y = static_cast<int>(from.y + i * cosT);
-    if (x == previousX && y == previousY) continue;
-    RidgeLinePoint pixel;
-    pixel.x = static_cast<int16_t>(x);
-    pixel.y = static_cast<int16_t>(y);
-    addIndexed(pixel, held, limit);
-    previousX = x;
-    previousY = y;
-  }
+  if (count() < limit)
+    for_each_segment_pixel(from.x, from.y, to.x, to.y, [&](int x, int y) {
+      RidgeLinePoint pixel;
+      pixel.x = static_cast<int16_t>(x);
+      pixel.y = static_cast<int16_t>(y);
+      addIndexed(pixel, held, limit);
+      return count() < limit;
+    });
   addIndexed(to, held, limit);
 }
 
@@ -140,4 +129,11 @@ void RidgeLine::collectNeighbourIds(std::set<int>& ids) const {
 
 void RidgeLine::collectLabels(std::set<int>& labels) const { collect_labels(points_, labels); }
 
-void RidgeLine::dropRareLabels(int threshold) { drop_rare_labels(points_, threshold); }
+void RidgeLine::collectLabels(std::vector<int>& labels) const { collect_labels(points_, labels); }
+
+void RidgeLine::dropRareLabels(int threshold) {
+  LabelCarriers carriers;
+  drop_rare_labels(points_, threshold, carriers);
+}
+
+void RidgeLine::dropRareLabels(int threshold, LabelCarriers& carriers) { drop_rare_labels(points_, threshold, carriers); }

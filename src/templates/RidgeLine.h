@@ -1,7 +1,9 @@
 #pragma once
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "templates/Polyline.h"
@@ -25,6 +27,13 @@ struct RidgeLinePoint {
   bool isLinked() const { return label != -1 && link != -1; }
 };
 
+// Distance between two points in single precision, as the ridge refinement
+// measures it.
+inline float ridgePointDistance(const RidgeLinePoint& a, const RidgeLinePoint& b) {
+  const float dx = static_cast<float>(a.x - b.x), dy = static_cast<float>(a.y - b.y);
+  return std::sqrt(dx * dx + dy * dy);
+}
+
 // A polyline rasterised into a chain of at most 1000 distinct pixels, which
 // the matcher's ridge refinement walks. Its side links are filled by the
 // refinement's preparation, its labels and links by its comparison.
@@ -40,10 +49,8 @@ class RidgeLine {
   // already holds the position.
   bool addPoint(const RidgeLinePoint& p);
 
-  // Adds `from`, each new pixel of the segment from `from` to `to`, then
-  // `to`: pixel i (for i = 1 up to the length L) is (from.x + i sin t,
-  // from.y + i cos t) truncated, with t = atan2(dx, dy) in double precision.
-  // Nothing when both share a position. Pixels already held are refused, so
+  // Adds `from`, each new pixel of the segment from `from` to `to`
+  // (for_each_segment_pixel), then `to`. Nothing when both share a position. Pixels already held are refused, so
   // consecutive segments share their joint once; drawing stops when the line
   // is full.
   void drawSegment(const RidgeLinePoint& from, const RidgeLinePoint& to);
@@ -65,11 +72,15 @@ class RidgeLine {
   int countLinked() const;
   // Empties `ids`, then inserts the line named by every set side.
   void collectNeighbourIds(std::set<int>& ids) const;
-  // Empties `labels`, then inserts every label other than -1 and -10.
+  // Empties `labels`, then inserts every label other than -1 and -10; the
+  // list form holds each once, ascending.
   void collectLabels(std::set<int>& labels) const;
+  void collectLabels(std::vector<int>& labels) const;
   // Clears label and link on the points of every label (other than -1 and
-  // -10) that at most `threshold` points carry.
+  // -10) that at most `threshold` points carry. The second form counts into
+  // the caller's list, which allocates nothing once it has room.
   void dropRareLabels(int threshold);
+  void dropRareLabels(int threshold, std::vector<std::pair<int, int>>& carriers);
 
   int count() const { return static_cast<int>(points_.size()); }
   int capacity() const { return kCapacity; }

@@ -28,7 +28,7 @@ double step_direction(int px, int py, int x, int y) {
 
 double ridgeDirectionDegrees(int x1, int y1, int x2, int y2) {
   if (x1 == x2 && y1 == y2) return 0.0;
-  const double degrees = std::atan2(static_cast<double>(y1 - y2), static_cast<double>(x2 - x1)) * 180.0 / kPi;
+  const double degrees = std::atan2(static_cast<double>(y1 - y2), static_cast<double>(x2 - x1)) / kRadiansPerDegree;
   return degrees < 0 ? degrees + 360.0 : degrees;
 }
 
@@ -146,7 +146,10 @@ int TemplateRidge::countLinked() const { return count_linked(points_); }
 
 void TemplateRidge::collectLabels(std::set<int>& labels) const { collect_labels(points_, labels); }
 
-void TemplateRidge::dropRareLabels(int threshold) { drop_rare_labels(points_, threshold); }
+void TemplateRidge::dropRareLabels(int threshold) {
+  LabelCarriers carriers;
+  drop_rare_labels(points_, threshold, carriers);
+}
 
 void TemplateRidge::renumberFrom(int i) {
   for (size_t k = static_cast<size_t>(i); k < points_.size(); ++k) points_[k].pointIndex = static_cast<int16_t>(k);
@@ -216,29 +219,21 @@ void TemplateRidge::append(TemplateRidge& r, bool orient) {
 
 void TemplateRidge::drawSegment(const RidgePoint& p, const RidgePoint& q) {
   if (p.x == q.x && p.y == q.y) return;
-  const double dx = q.x - p.x, dy = q.y - p.y;
-  const double length = std::sqrt(dx * dx + dy * dy);
-  const double t = std::atan2(dx, dy);
-  double degrees = t * 180.0 / kPi;
+  double degrees = std::atan2(q.x - p.x, q.y - p.y) * 180.0 / kPi;
   if (degrees <= 0) degrees += 180.0;
   const auto direction = static_cast<int16_t>(degrees / kDrawDirectionUnit);
 
   RidgePoint point = p;
   point.direction = direction;
   addPoint(point);
-  int previousX = p.x, previousY = p.y;
-  for (int i = 1; i <= length; ++i) {
-    const int x = static_cast<int>(p.x + i * std::sin(t));
-    const int y = static_cast<int>(p.y + i * std::cos(t));
-    if (x == previousX && y == previousY) continue;
+  for_each_segment_pixel(p.x, p.y, q.x, q.y, [&](int x, int y) {
     RidgePoint pixel;
     pixel.x = static_cast<int16_t>(x);
     pixel.y = static_cast<int16_t>(y);
     pixel.direction = direction;
     addPoint(pixel);
-    previousX = x;
-    previousY = y;
-  }
+    return true;
+  });
   point = q;
   point.direction = direction;
   addPoint(point);

@@ -15,7 +15,8 @@ struct RidgeVertex {
 
 // Direction in degrees, 0 up to 360, of the vector from (x1, y1) to (x2, y2),
 // counter-clockwise from the x axis with y counted upwards (so on the image,
-// whose rows grow downwards, 90 points up); 0 when the points coincide.
+// whose rows grow downwards, 90 points up); 0 when the points coincide. The
+// ridge comparer measures its line directions with it too.
 double ridgeDirectionDegrees(int x1, int y1, int x2, int y2);
 
 // A traced ridge: the chain of ridge-centre pixels the ridge tracer follows,
@@ -126,7 +127,7 @@ class TemplateRidge {
   // (0..16): the angle from the y axis, raised by 180 when not positive,
   // divided by 11.25 and truncated.
   // Adds p, each new pixel of the segment from p to q in one-pixel steps
-  // (positions truncated), then q; nothing when p and q share a position.
+  // (for_each_segment_pixel), then q; nothing when p and q share a position.
   void drawSegment(const RidgePoint& p, const RidgePoint& q);
   // Removes every point, then draws the segments between the vertices
   // first..last of `vertices`, which must hold them.

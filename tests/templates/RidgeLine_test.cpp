@@ -147,6 +147,11 @@ TEST(RidgeLineLinks, NearEndLabelsAndSides) {
   std::set<int> found = {42};
   line.collectLabels(found);
   EXPECT_EQ(found, (std::set<int>{4, 7, 9}));
+  RidgeLine returning = line;
+  returning.point(5).label = 4;  // 4 again after other labels
+  std::vector<int> listed = {42};
+  returning.collectLabels(listed);
+  EXPECT_EQ(listed, (std::vector<int>{4, 7, 9}));
   line.collectNeighbourIds(found);
   EXPECT_EQ(found, (std::set<int>{3, 5}));
 
@@ -155,6 +160,10 @@ TEST(RidgeLineLinks, NearEndLabelsAndSides) {
   const std::vector<int16_t> kept = {4, 4, -1, -10, -1, -1, -1, -1, -1, -1};
   for (int i = 0; i < 10; ++i) EXPECT_EQ(rare.point(i).label, kept[i]) << i;
   EXPECT_EQ(rare.point(2).link, -1);
+  RidgeLine reused = line;
+  std::vector<std::pair<int, int>> carriers = {{7, 100}};  // a stale count is not read
+  reused.dropRareLabels(1, carriers);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(reused.point(i).label, kept[i]) << i;
   RidgeLine dropAll = line;
   dropAll.dropRareLabels(2);
   EXPECT_EQ(dropAll.point(0).label, -1);

@@ -1,5 +1,5 @@
 // Formats 1, 2, 3, classic and raw: golden bytes, sizes, the checks of their
-// readers and what each one keeps.
+// readers and what each one keeps; every format refuses a shortened record.
 #include <gtest/gtest.h>
 
 #include "TemplateFixtures.h"
@@ -472,4 +472,20 @@ TEST(Raw, WrittenByIdAndNeverRecognised) {
   OvTemplate back(nullptr);
   ASSERT_NE(raw->deserializa(back, b.data(), b.size()), nullptr);
   EXPECT_TRUE(back.templatesEqual(*t));
+}
+
+TEST(Truncated, EveryShortenedRecordIsRefused) {
+  // Polylines of format 3 included: a cut may fall in any block.
+  auto t = golden();
+  const PolylinePoint pts[] = {{1, 2}, {3, 4}, {5, 6}};
+  const PolylineRange ranges[] = {{0, 1}, {1, 2}};
+  ASSERT_TRUE(t->setPolylines(pts, 3, ranges, 2));
+  for (int id : {kFormat1, kFormat2, kFormat3, kFormatClassic, kFormatIso, kFormatAnsi}) {
+    const std::vector<uint8_t> good = write(*t, id);
+    ASSERT_FALSE(good.empty()) << id;
+    ASSERT_NE(read(good), nullptr) << id;
+    for (size_t length = 0; length < good.size(); ++length)
+      EXPECT_EQ(read(std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(length))), nullptr)
+          << "format " << id << " cut to " << length << " of " << good.size() << " bytes";
+  }
 }
