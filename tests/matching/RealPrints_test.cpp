@@ -3,14 +3,12 @@
 // Skips when the reference data is absent.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "acquisition/BitmapCodec.h"
 #include "dactyra.h"
+#include "support/grey_bitmap.h"
 #include "support/test_data.h"
 
 namespace {
@@ -18,17 +16,11 @@ namespace {
 using Record = std::vector<unsigned char>;
 
 Record extract(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  unsigned char* pixels = nullptr;
-  int width = 0, height = 0;
-  float dpiX = 0, dpiY = 0;
-  if (bmp_load_grey(in, &pixels, &width, &height, &dpiX, &dpiY) != BMP_READ_OK) return {};
-  const int dpi = dpiX > 0 ? static_cast<int>(std::lround(dpiX)) : 500;
+  const dactyra::test::GreyPrint print = dactyra::test::readGreyBitmap(path);
+  if (print.pixels.empty()) return {};
   Record templ(20000);
   int size = static_cast<int>(templ.size());
-  const int quality = OvExtract(pixels, width, height, dpi, templ.data(), &size, 0);
-  bmp_free(pixels);
-  if (quality < 0) return {};
+  if (OvExtract(print.pixels.data(), print.width, print.height, print.dpi, templ.data(), &size, 0) < 0) return {};
   templ.resize(static_cast<size_t>(size));
   return templ;
 }
