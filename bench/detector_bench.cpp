@@ -12,6 +12,7 @@
 #include "acquisition/BitmapCodec.h"
 #include "extraction/lfs/lfs_stages.h"
 #include "support/synthetic_print.h"
+#include "BenchData.h"
 
 namespace {
 
@@ -19,11 +20,6 @@ struct Image {
   int width = 0, height = 0;
   std::vector<uint8_t> pixels;
 };
-
-std::string data_dir() {
-  const char* env = std::getenv("DACTYRA_DATA");
-  return env != nullptr ? env : DACTYRA_DEFAULT_DATA_DIR;
-}
 
 const std::vector<Image>& fvc_db1() {
   static const std::vector<Image> images = [] {

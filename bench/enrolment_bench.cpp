@@ -23,13 +23,9 @@
 #include "enrolment/Segmentation.h"
 #include "support/SyntheticFinger.h"
 #include "support/synthetic_print.h"
+#include "BenchData.h"
 
 namespace {
-
-std::string data_dir() {
-  const char* env = std::getenv("DACTYRA_DATA");
-  return env != nullptr ? env : DACTYRA_DEFAULT_DATA_DIR;
-}
 
 const std::vector<enrol::ByteImagePtr>& fvc_db1() {
   static const std::vector<enrol::ByteImagePtr> images = [] {

@@ -29,6 +29,7 @@
 #include "extraction/WorkingImage.h"
 #include "extraction/enhance/fft_enhance.h"
 #include "frame/DactyraContext.h"
+#include "BenchData.h"
 
 namespace {
 
@@ -36,11 +37,6 @@ struct Image {
   int width = 0, height = 0, dpi = 500;
   std::vector<unsigned char> pixels;
 };
-
-std::string data_dir() {
-  const char* env = std::getenv("DACTYRA_DATA");
-  return env != nullptr ? env : DACTYRA_DEFAULT_DATA_DIR;
-}
 
 std::vector<Image> load_set(const std::string& set) {
   std::vector<Image> out;

@@ -26,6 +26,7 @@
 #include "support/SyntheticFinger.h"
 #include "templates/OvTemplate.h"
 #include "templates/RegistroSerializadores.h"
+#include "BenchData.h"
 
 namespace {
 
@@ -206,11 +207,6 @@ void BM_BytesPerEngine(benchmark::State& state) {
 BENCHMARK(BM_BytesPerEngine)->Iterations(1);
 
 // ---- Ridge refinement ------------------------------------------------------
-
-std::string data_dir() {
-  const char* env = std::getenv("DACTYRA_DATA");
-  return env != nullptr ? env : DACTYRA_DEFAULT_DATA_DIR;
-}
 
 // The 80 impressions of FVC2002 DB1 B traced and written as format 3, which
 // carries their polylines, finger by finger; empty without the data folder.
